@@ -1,13 +1,69 @@
-// Placeholder for the editor until it lands.
+// The editor's run: read the file, run the menu, ask whether to save, and save.
 #include "confedit/editor.hpp"
 
+#include <cctype>
 #include <cstdio>
 
-namespace confedit {
+#include "confedit/config_file.hpp"
+#include "confedit/menus.hpp"
+#include "confedit/read_number.hpp"
+#include "confedit/texts.hpp"
 
-int run_editor(int, char*[], Edition) {
-  std::fputs("procconf: editor not built yet\n", stderr);
-  return 1;
+namespace confedit {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+// What the reduced editor starts a new file from: the memory and execution mode it does not
+// let the user change. Serial mode, little-endian, exceptions inhibited, rounding to nearest.
+config::ConfigRecord lite_defaults() {
+  config::ConfigRecord record;
+  record.mem_access_time = 5;
+  record.mem_interleave = 1;
+  record.icache_enabled = 0;
+  record.serial_mode = 1;
+  record.control_register = config::kLittleEndianBit | config::kExceptionsInhibitedBit;
+  return record;
+}
+
+}  // namespace
+
+int run_editor(int argc, char* argv[], Edition edition) {
+  if (argc < 2) {
+    std::fputs(texts::kUsage, stdout);
+    return kFailure;
+  }
+  const char* path = argv[1];
+  config::ConfigRecord record;
+  if (!read_config_file(path, record) && edition == Edition::lite) record = lite_defaults();
+
+  KeyConsole console(stdin, stdout);
+  try {
+    editor_main_menu(console, record, edition);
+    console.print(texts::kSaveQuestion);
+    if (std::tolower(static_cast<unsigned char>(console.answer("sSnN"))) == 'n') {
+      console.print(texts::kNewline);
+      return kSuccess;
+    }
+  } catch (const EndOfInput&) {
+    // Nobody is left to answer: end without touching the file, and say so in the status.
+    return kFailure;
+  }
+
+  switch (save_config_file(path, record)) {
+    case SaveResult::saved:
+      std::fputs(texts::kNewline, stdout);
+      return kSuccess;
+    case SaveResult::not_created:
+      std::fputs(texts::kCreateError, stdout);
+      return kFailure;
+    case SaveResult::not_written:
+      std::fputs(texts::kWriteError, stdout);
+      std::fputs(texts::kNewline, stdout);
+      return kFailure;
+  }
+  return kFailure;
 }
 
 }  // namespace confedit
