@@ -85,27 +85,20 @@ TEST_F(Conditions, Errors) {
  // A malformed label stops even inside a false block.
       {"IFDEF X\na b: c\nENDIF", {},          stop_at(2, "src.s", "Etiqueta mal formada\n")          },
   };
-  for (const auto& c : cases) {
-    RunResult r = preprocess(c.source, c.options);
-    EXPECT_EQ(r.status, 1) << c.source;
-    EXPECT_EQ(r.errors, c.errors) << c.source;
-    EXPECT_FALSE(exists("out.s")) << c.source;
-  }
+  for (const auto& c : cases) expect_stop(c.source, c.errors, c.options);
 }
 
 TEST_F(Conditions, BlocksCloseInTheFileThatOpenedThem) {
   write("opens.s", "IFDEF A\n");
-  RunResult r = preprocess("INCLUDE opens.s\nENDIF\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(2, "opens.s", "IFDEF/IFNDEF sin terminar"));
+  expect_stop("INCLUDE opens.s\nENDIF\n", stop_at(2, "opens.s", "IFDEF/IFNDEF sin terminar"));
 
   write("closes.s", "x\nENDIF\n");
-  r = preprocess("IFNDEF A\nINCLUDE closes.s\nENDIF\n");
-  EXPECT_EQ(r.errors, stop_at(2, "closes.s", "IFDEF/IFNDEF sin terminar"));
+  expect_stop("IFNDEF A\nINCLUDE closes.s\nENDIF\n",
+              stop_at(2, "closes.s", "IFDEF/IFNDEF sin terminar"));
 
   // ELSE may switch a block of the including file.
   write("switches.s", "ELSE\n");
-  r = preprocess("IFNDEF A\nINCLUDE switches.s\nhidden\nENDIF\n");
+  RunResult r = preprocess("IFNDEF A\nINCLUDE switches.s\nhidden\nENDIF\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, ";#line 1 src.s\n\n;#line 1 switches.s\n\n;#line 3 src.s\n\n\n");
 }

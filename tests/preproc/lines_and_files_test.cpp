@@ -89,9 +89,8 @@ TEST_F(LinesAndFiles, AbsoluteIncludeIsNotSearched) {
   RunResult r = preprocess("INCLUDE " + absolute + "\n", {"-I", "inc1"});
   EXPECT_EQ(r.output, ";#line 1 src.s\n;#line 1 " + absolute + "\nd\n;#line 2 src.s\n");
 
-  r = preprocess("a\nINCLUDE /defs.s\n", {"-I", "inc1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(2, "src.s", "No pude abrir el fichero"));
+  expect_stop("a\nINCLUDE /defs.s\n", stop_at(2, "src.s", "No pude abrir el fichero"),
+              {"-I", "inc1"});
 }
 
 TEST_F(LinesAndFiles, IncludePathsOfAnyLength) {
@@ -110,26 +109,20 @@ TEST_F(LinesAndFiles, IncludeDepthLimit) {
   }
   write("f8.s", "deepest\n");
   write("f7.s", "INCLUDE f8.s\n");
-  RunResult r = preprocess("INCLUDE f1.s\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(1, "f7.s", "Demasiados ficheros incluidos\n"));
+  expect_stop("INCLUDE f1.s\n", stop_at(1, "f7.s", "Demasiados ficheros incluidos\n"));
 
   write("f7.s", "last\n");
-  r = preprocess("INCLUDE f1.s\n");
+  RunResult r = preprocess("INCLUDE f1.s\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(";#line 1 f7.s\nlast\n;#line 2 f6.s\n"), std::string::npos);
 
   write("self.s", "INCLUDE self.s\n");
-  r = preprocess("INCLUDE self.s\n");
-  EXPECT_EQ(r.errors, stop_at(1, "self.s", "Demasiados ficheros incluidos\n"));
+  expect_stop("INCLUDE self.s\n", stop_at(1, "self.s", "Demasiados ficheros incluidos\n"));
 }
 
 TEST_F(LinesAndFiles, ErrorsInsideAnIncludedFileShowItsLine) {
   write("defs.s", "ok\nENDIF\n");
-  RunResult r = preprocess("a\nINCLUDE defs.s\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(2, "defs.s", "ENDIF sin IFDEF/IFNDEF"));
-  EXPECT_FALSE(exists("out.s"));
+  expect_stop("a\nINCLUDE defs.s\n", stop_at(2, "defs.s", "ENDIF sin IFDEF/IFNDEF"));
 }
 
 TEST_F(LinesAndFiles, LineErrors) {
@@ -150,12 +143,7 @@ TEST_F(LinesAndFiles, LineErrors) {
       {"INCLUDE a.s b.s",         stop_at(1, "src.s", "Basura al final de la l'inea\n") },
       {"x\nINCLUDE missing.s",    stop_at(2, "src.s", "No pude abrir el fichero")       },
   };
-  for (const auto& c : cases) {
-    RunResult r = preprocess(c.source);
-    EXPECT_EQ(r.status, 1) << c.source;
-    EXPECT_EQ(r.errors, c.errors) << c.source;
-    EXPECT_FALSE(exists("out.s")) << c.source;
-  }
+  for (const auto& c : cases) expect_stop(c.source, c.errors);
 }
 
 }  // namespace

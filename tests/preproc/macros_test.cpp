@@ -129,18 +129,15 @@ TEST_F(Macros, Limits) {
   for (int i = 0; i < 64; ++i) many += numbered("M", i, ": MACRO(a)\nENDMACRO\n");
   r = preprocess(many + "M0: MACRO(a)\nENDMACRO\n");
   EXPECT_EQ(r.status, 0);
-  r = preprocess(many + "M64: MACRO(a)\nENDMACRO\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(129, "src.s", "Demasiadas MACROS"));
+  expect_stop(many + "M64: MACRO(a)\nENDMACRO\n", stop_at(129, "src.s", "Demasiadas MACROS"));
 
   // An expanded line holds at most 511 characters.
   const std::string arg255(255, 'y');
   r = preprocess("W: MACRO(a)\na a\nENDMACRO\nW(" + arg255 + ")\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(";#noline\n" + arg255 + " " + arg255 + "\n;#line 5"), std::string::npos);
-  r = preprocess("W: MACRO(a)\na a\nENDMACRO\nW(" + arg255 + "y)\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(4, "src.s", "L'inea expandida demasiado larga"));
+  expect_stop("W: MACRO(a)\na a\nENDMACRO\nW(" + arg255 + "y)\n",
+              stop_at(4, "src.s", "L'inea expandida demasiado larga"));
   // The call's label counts too.
   const std::string arg505(505, 'y');
   r = preprocess("W: MACRO(a)\nxyz a\nENDMACRO\nL: W(" + arg505 + ")\n");
@@ -162,12 +159,7 @@ TEST_F(Macros, CallErrors) {
       {"SWAP(r1, r2) x",   "Basura al final de la l'inea\n"},
       {"L: SWAP(r1, r2))", "Basura al final de la l'inea\n"},
   };
-  for (const auto& c : cases) {
-    RunResult r = preprocess(kSwap + c.call + "\n");
-    EXPECT_EQ(r.status, 1) << c.call;
-    EXPECT_EQ(r.errors, stop_at(6, "src.s", c.message)) << c.call;
-    EXPECT_FALSE(exists("out.s")) << c.call;
-  }
+  for (const auto& c : cases) expect_stop(kSwap + c.call + "\n", stop_at(6, "src.s", c.message));
 }
 
 TEST_F(Macros, DefinitionErrors) {
@@ -197,19 +189,12 @@ TEST_F(Macros, DefinitionErrors) {
       {"M: MACRO(a)\nERROR in body", stop_at(2, "src.s", " in body")                                   },
       {"M: MACRO(a)\nx",             stop_at(3, "src.s", "Definici'on de MACRO sin terminar")          },
   };
-  for (const auto& c : cases) {
-    RunResult r = preprocess(c.source);
-    EXPECT_EQ(r.status, 1) << c.source;
-    EXPECT_EQ(r.errors, c.errors) << c.source;
-    EXPECT_FALSE(exists("out.s")) << c.source;
-  }
+  for (const auto& c : cases) expect_stop(c.source, c.errors);
 }
 
 TEST_F(Macros, DefinitionMustEndInItsOwnFile) {
   write("m.s", "M: MACRO(a)\nbody\n");
-  RunResult r = preprocess("INCLUDE m.s\nENDMACRO\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, stop_at(3, "m.s", "Definici'on de MACRO sin terminar"));
+  expect_stop("INCLUDE m.s\nENDMACRO\n", stop_at(3, "m.s", "Definici'on de MACRO sin terminar"));
 }
 
 }  // namespace

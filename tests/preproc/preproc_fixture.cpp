@@ -116,6 +116,15 @@ RunResult PreprocTest::preprocess(const std::string& source, std::vector<std::st
   return run(options);
 }
 
+void PreprocTest::expect_stop(const std::string& source, const std::string& errors,
+                              std::vector<std::string> options) {
+  SCOPED_TRACE(source);
+  RunResult r = preprocess(source, std::move(options));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, errors);
+  EXPECT_FALSE(exists("out.s"));
+}
+
 std::string numbered(std::string_view prefix, int n, std::string_view suffix) {
   std::string text(prefix);
   text += std::to_string(n);

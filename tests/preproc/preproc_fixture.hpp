@@ -31,6 +31,9 @@ class PreprocTest : public ::testing::Test {
   RunResult run(const std::vector<std::string>& args, const std::string* stdin_text = nullptr);
   // Writes source to src.s and runs "-f src.s -o out.s" after the extra options.
   RunResult preprocess(const std::string& source, std::vector<std::string> options = {});
+  // Preprocesses source and expects a stop that prints errors and leaves no output file.
+  void expect_stop(const std::string& source, const std::string& errors,
+                   std::vector<std::string> options = {});
 
   std::filesystem::path dir_;
 
