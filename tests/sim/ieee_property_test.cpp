@@ -372,47 +372,42 @@ class Mismatches {
   long count_ = 0;
 };
 
+using BinaryOperation = DoubleResult (*)(std::uint64_t, std::uint64_t, RoundingMode);
+
+// Runs the operation and its reference over random pairs in random rounding modes.
+long mismatches(std::uint64_t seed, Operands::Pairing pairing, const char* name,
+                BinaryOperation operation, BinaryOperation reference) {
+  Operands gen(seed);
+  Mismatches bad;
+  for (long i = 0; i < kPairs; ++i) {
+    const std::uint64_t a = gen.any_double();
+    const std::uint64_t b = gen.partner(a, pairing);
+    const RoundingMode mode = gen.mode();
+    bad.check(name, a, b, mode, operation(a, b, mode), reference(a, b, mode));
+  }
+  return bad.count();
+}
+
 }  // namespace
 
 TEST(IeeeProperty, AddAndSubtractMatchTheExactSumOnTheLargerOperandsGrid) {
-  Operands gen(1);
-  Mismatches bad;
-  for (long i = 0; i < kPairs; ++i) {
-    const std::uint64_t a = gen.any_double();
-    const std::uint64_t b = gen.partner(a, Operands::Pairing::sum);
-    const RoundingMode mode = gen.mode();
-    bad.check("fp_add", a, b, mode, fp_add(a, b, mode), ref_add(a, b, mode));
-    bad.check("fp_sub", a, b, mode, fp_sub(a, b, mode), ref_add(a, b ^ kSign, mode));
-  }
-  EXPECT_EQ(bad.count(), 0);
+  EXPECT_EQ(mismatches(1, Operands::Pairing::sum, "fp_add", fp_add, ref_add), 0);
+  const BinaryOperation ref_sub = [](std::uint64_t a, std::uint64_t b, RoundingMode mode) {
+    return ref_add(a, b ^ kSign, mode);
+  };
+  EXPECT_EQ(mismatches(2, Operands::Pairing::sum, "fp_sub", fp_sub, ref_sub), 0);
 }
 
 TEST(IeeeProperty, MultiplyMatchesTheExactProduct) {
-  Operands gen(2);
-  Mismatches bad;
-  for (long i = 0; i < kPairs; ++i) {
-    const std::uint64_t a = gen.any_double();
-    const std::uint64_t b = gen.partner(a, Operands::Pairing::product);
-    const RoundingMode mode = gen.mode();
-    bad.check("fp_mul", a, b, mode, fp_mul(a, b, mode), ref_mul(a, b, mode));
-  }
-  EXPECT_EQ(bad.count(), 0);
+  EXPECT_EQ(mismatches(3, Operands::Pairing::product, "fp_mul", fp_mul, ref_mul), 0);
 }
 
 TEST(IeeeProperty, DivideMatchesTheExactQuotientOnTheOperandsGrid) {
-  Operands gen(3);
-  Mismatches bad;
-  for (long i = 0; i < kPairs; ++i) {
-    const std::uint64_t a = gen.any_double();
-    const std::uint64_t b = gen.partner(a, Operands::Pairing::quotient);
-    const RoundingMode mode = gen.mode();
-    bad.check("fp_div", a, b, mode, fp_div(a, b, mode), ref_div(a, b, mode));
-  }
-  EXPECT_EQ(bad.count(), 0);
+  EXPECT_EQ(mismatches(4, Operands::Pairing::quotient, "fp_div", fp_div, ref_div), 0);
 }
 
 TEST(IeeeProperty, CompareMatchesTheOrderOfTheExactValues) {
-  Operands gen(4);
+  Operands gen(5);
   Mismatches bad;
   for (long i = 0; i < kPairs; ++i) {
     const std::uint64_t a = gen.any_double();
@@ -426,7 +421,7 @@ TEST(IeeeProperty, CompareMatchesTheOrderOfTheExactValues) {
 }
 
 TEST(IeeeProperty, ConversionsMatchTheExactValues) {
-  Operands gen(5);
+  Operands gen(6);
   Mismatches bad;
   for (long i = 0; i < kPairs; ++i) {
     const RoundingMode mode = gen.mode();
