@@ -18,10 +18,10 @@ namespace {
 
 // Millions of operand pairs per test in the release build; a sanitizer build checks fewer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kScale = 100;
+constexpr long kScale = 20;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr long kScale = 100;
+constexpr long kScale = 20;
 #else
 constexpr long kScale = 1;
 #endif
@@ -65,7 +65,7 @@ int bit_width(Wide v) {
 // floor(log2 |x|) for x != 0.
 int top_exponent(const Exact& x) { return x.exponent + bit_width(x.significand) - 1; }
 
-// floor(|x| / 2^grid).
+// floor(|x| / 2^grid); the callers keep the result within 128 bits.
 Wide on_grid(const Exact& x, int grid) {
   if (x.exponent >= grid) return x.significand << (x.exponent - grid);
   const int shift = grid - x.exponent;
@@ -226,7 +226,9 @@ WordResult ref_double_to_int(std::uint64_t d, RoundingMode mode) {
   const Exact x = exact_double(d);
   if (top_exponent(x) >= 31) {
     // Magnitudes in [2^31, 2^31 + 2^11) convert to the most negative integer when negative.
-    if (x.negative && on_grid(x, 11) == (Wide{1} << 20)) return {0x80000000u, kFpOk};
+    if (x.negative && top_exponent(x) == 31 && on_grid(x, 11) == (Wide{1} << 20)) {
+      return {0x80000000u, kFpOk};
+    }
     return {0, inf_status(x.negative)};
   }
   // Four times the magnitude, truncated; below a quarter a single quarter bit remains.
