@@ -38,6 +38,13 @@ inline constexpr Field kT1{9, 2};
 inline constexpr Field kT2{7, 2};
 inline constexpr Field kTypeImmediate{26, 2};
 inline constexpr Field kTypeIndexed{10, 2};
+// Single suffix bits: ".u" of the immediate logical forms, ".c" of the register logical forms,
+// carry-in and carry-out of the register add/sub forms, ".d" of register mulu and divu.
+inline constexpr Field kUpperHalf{26, 1};
+inline constexpr Field kComplement{10, 1};
+inline constexpr Field kCarryIn{9, 1};
+inline constexpr Field kCarryOut{8, 1};
+inline constexpr Field kDoubleWord{8, 1};
 
 constexpr std::uint32_t field(InstructionWord word, Field f) { return (word & f.mask()) >> f.shift; }
 
@@ -57,6 +64,11 @@ constexpr unsigned o5(InstructionWord w) { return field(w, kO5); }
 constexpr unsigned td(InstructionWord w) { return field(w, kTd); }
 constexpr unsigned t1(InstructionWord w) { return field(w, kT1); }
 constexpr unsigned t2(InstructionWord w) { return field(w, kT2); }
+constexpr bool upper_half(InstructionWord w) { return field(w, kUpperHalf) != 0; }
+constexpr bool complement(InstructionWord w) { return field(w, kComplement) != 0; }
+constexpr bool carry_in(InstructionWord w) { return field(w, kCarryIn) != 0; }
+constexpr bool carry_out(InstructionWord w) { return field(w, kCarryOut) != 0; }
+constexpr bool double_word(InstructionWord w) { return field(w, kDoubleWord) != 0; }
 
 // Branch displacements are signed word counts from the branch's own address.
 constexpr std::int32_t d16(InstructionWord w) { return static_cast<std::int16_t>(field(w, kD16)); }
