@@ -2,6 +2,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,9 @@ int run_procsim(int argc, char* argv[]) {
 
   std::optional<std::string> config_path;
   bool full_display = false;
+  // The invalid-option report describes the current system error; start from none, so the
+  // report never depends on what the run-time set before main.
+  errno = 0;
   optind = 0;  // a full restart of the option scanner, also for a second call in one process
   for (int option; (option = ::getopt(argc, argv, "tc:")) != -1;) {
     if (option == 'c') {
