@@ -163,11 +163,7 @@ void Console::disassemble(std::string_view rest) {
   const auto start = address(tokens[0]);
   if (!start) return;
   std::uint32_t count = kListingDefault;
-  if (tokens.size() > 1) {
-    const auto n = parse_number(tokens[1]);
-    if (!n || tokens.size() > 2) return syntax_error();
-    count = *n;
-  }
+  if (!read_count(tokens, count)) return;
   // A count that reads as negative lists nothing.
   isa::list_instructions(out_, MachineListing(machine_, labels_), *start,
                          static_cast<std::int32_t>(count));
@@ -188,6 +184,17 @@ void Console::breakpoint(std::string_view rest) {
   } else {
     remove_breakpoint(breakpoints, *where);
   }
+}
+
+bool Console::read_count(const std::vector<std::string_view>& tokens, std::uint32_t& count) {
+  if (tokens.size() < 2) return true;
+  const auto n = parse_number(tokens[1]);
+  if (!n || tokens.size() > 2) {
+    syntax_error();
+    return false;
+  }
+  count = *n;
+  return true;
 }
 
 void Console::step(std::string_view rest) {
@@ -211,11 +218,7 @@ void Console::view(std::string_view rest) {
   const auto start = address(tokens[0]);
   if (!start) return;
   std::uint32_t count = kViewDefault;
-  if (tokens.size() > 1) {
-    const auto n = parse_number(tokens[1]);
-    if (!n || tokens.size() > 2) return syntax_error();
-    count = *n;
-  }
+  if (!read_count(tokens, count)) return;
   if (cache) {
     show_data_cache(out_, machine_, *start, static_cast<std::int32_t>(count));
   } else {

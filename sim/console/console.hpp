@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/console/label_table.hpp"
 #include "sim/console/line_reader.hpp"
@@ -38,6 +39,8 @@ class Console {
   void write_word(std::string_view rest);
   void toggle_trace();
   std::optional<std::uint32_t> address(std::string_view text);
+  // The optional count after the address: false after a syntax error.
+  bool read_count(const std::vector<std::string_view>& tokens, std::uint32_t& count);
 
   sim::Machine& machine_;
   const LabelTable& labels_;

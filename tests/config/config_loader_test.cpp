@@ -7,39 +7,11 @@
 #include <vector>
 
 #include "config/config_loader.hpp"
+#include "support/test_support.hpp"
 
 using namespace config;
 
 namespace {
-
-ConfigRecord base_record() {
-  ConfigRecord r;
-  r.mem_access_time = 5;
-  r.mem_interleave = 1;
-  r.serial_mode = 1;
-  r.control_register = kLittleEndianBit | kExceptionsInhibitedBit;
-  r.dcache_enabled = 1;
-  r.dcache_access_time = 1;
-  r.dcache_blocks = 8;
-  r.dcache_block_bytes = 16;
-  r.dcache_blocks_per_set = 1;
-  r.dcache_placement = kDirect;
-  r.dcache_write_policy = kWriteThrough;
-  std::memcpy(r.config_magic, kConfigMagic, 5);
-  return r;
-}
-
-template <typename Print>
-std::string capture(Print print) {
-  std::FILE* f = std::tmpfile();
-  print(f);
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::getc(f)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(f);
-  return text;
-}
 
 std::string write_temp(const std::string& name, const std::vector<unsigned char>& bytes) {
   const std::string path = ::testing::TempDir() + name;
@@ -87,7 +59,7 @@ TEST(CheckDcacheConfig, EachTestInItsOrder) {
       {8, 0x80000000u, 1, 1, 1, 1, "\tEl numero de bloques debe ser potencia de dos\n"},
   };
   for (const Case& k : cases) {
-    ConfigRecord r = base_record();
+    ConfigRecord r = test::dcache_config();
     r.dcache_block_bytes = k.bytes;
     r.dcache_blocks = k.blocks;
     r.dcache_access_time = static_cast<std::uint8_t>(k.access_time);
@@ -95,7 +67,7 @@ TEST(CheckDcacheConfig, EachTestInItsOrder) {
     r.dcache_placement = static_cast<std::uint8_t>(k.placement);
     r.dcache_write_policy = static_cast<std::uint8_t>(k.policy);
     bool ok = false;
-    const std::string printed = capture([&](std::FILE* f) { ok = check_dcache_config(r, f); });
+    const std::string printed = test::capture([&](std::FILE* f) { ok = check_dcache_config(r, f); });
     EXPECT_EQ(ok, k.message == nullptr) << k.bytes << " " << k.blocks;
     EXPECT_EQ(printed, k.message ? k.message : "") << k.bytes << " " << k.blocks;
   }
@@ -110,7 +82,7 @@ TEST(CheckDcacheConfig, PowersOfTwo) {
 }
 
 TEST(LoadConfig, FailuresAndTheirMessages) {
-  const ConfigRecord good = base_record();
+  const ConfigRecord good = test::dcache_config();
   std::vector<unsigned char> bytes = file_bytes(good);
   std::vector<unsigned char> longer = bytes;
   longer.resize(300, 0xEE);
@@ -139,12 +111,12 @@ TEST(LoadConfig, FailuresAndTheirMessages) {
   for (const Case& k : cases) {
     const std::string path = write_temp(k.name, *k.bytes);
     std::optional<ConfigRecord> loaded;
-    const std::string printed = capture([&](std::FILE* f) { loaded = load_config(path.c_str(), f); });
+    const std::string printed = test::capture([&](std::FILE* f) { loaded = load_config(path.c_str(), f); });
     EXPECT_EQ(printed, k.message) << k.name;
     EXPECT_EQ(loaded.has_value(), *k.message == '\0') << k.name;
   }
   const std::string missing = ::testing::TempDir() + "no/such.cfg";
-  const std::string printed = capture([&](std::FILE* f) { EXPECT_FALSE(load_config(missing.c_str(), f)); });
+  const std::string printed = test::capture([&](std::FILE* f) { EXPECT_FALSE(load_config(missing.c_str(), f)); });
   EXPECT_EQ(printed, "\n\n\tERROR al abrir fichero de configuraci\363n " + missing);
 
   const std::string path = write_temp("fields.cfg", bytes);
@@ -154,8 +126,8 @@ TEST(LoadConfig, FailuresAndTheirMessages) {
 }
 
 TEST(ShowConfig, TheExampleConfiguration) {
-  const ConfigRecord r = base_record();
-  EXPECT_EQ(capture([&](std::FILE* f) { show_config(f, r, true, r.control_register); }),
+  const ConfigRecord r = test::dcache_config();
+  EXPECT_EQ(test::capture([&](std::FILE* f) { show_config(f, r, true, r.control_register); }),
             "Ejecuci\363n Serie, Little Endian,\n"
             "Redondeo al mas proximo, Excepciones Inhibidas\n"
             "\n"
@@ -172,7 +144,7 @@ TEST(ShowConfig, TheExampleConfiguration) {
 }
 
 TEST(ShowConfig, LiveStateAndRecordValues) {
-  ConfigRecord r = base_record();
+  ConfigRecord r = test::dcache_config();
   r.mem_access_time = 20;  // shown as stored
   r.icache_enabled = 1;
   r.icache_access_time = 2;
@@ -182,7 +154,7 @@ TEST(ShowConfig, LiveStateAndRecordValues) {
   r.icache_blocks_per_set = 4;
   r.dcache_write_policy = kCopyBack;
   r.dcache_placement = 7;  // unknown: nothing after the heading
-  EXPECT_EQ(capture([&](std::FILE* f) { show_config(f, r, false, 0x3u << 14); }),
+  EXPECT_EQ(test::capture([&](std::FILE* f) { show_config(f, r, false, 0x3u << 14); }),
             "Ejecuci\363n Paralela, Big Endian,\n"
             "Redondeo a +inf., Excepciones Permitidas\n"
             "\n"
@@ -202,7 +174,7 @@ TEST(ShowConfig, LiveStateAndRecordValues) {
             "\tPol\355tica de ubicaci\363n: ");
   const char* rounding[] = {"al mas proximo, ", "a cero, ", "a -inf., ", "a +inf., "};
   for (unsigned mode = 0; mode < 4; ++mode) {
-    const std::string text = capture([&](std::FILE* f) { show_config(f, r, true, mode << 14); });
+    const std::string text = test::capture([&](std::FILE* f) { show_config(f, r, true, mode << 14); });
     EXPECT_NE(text.find(std::string("Redondeo ") + rounding[mode]), std::string::npos) << mode;
   }
 }

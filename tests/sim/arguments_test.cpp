@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/console/arguments.hpp"
-#include "test_support.hpp"
+#include "support/test_support.hpp"
 
 using console::parse_address;
 using console::parse_number;

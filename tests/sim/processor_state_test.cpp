@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "sim/core/processor_state.hpp"
-#include "test_support.hpp"
+#include "support/test_support.hpp"
 
 using sim::ProcessorState;
 using sim::Word;

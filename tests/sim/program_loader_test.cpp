@@ -7,7 +7,7 @@
 
 #include "isa/program_file.hpp"
 #include "sim/console/program_loader.hpp"
-#include "test_support.hpp"
+#include "support/test_support.hpp"
 
 using console::LabelTable;
 

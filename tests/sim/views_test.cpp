@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/console/views.hpp"
-#include "test_support.hpp"
+#include "support/test_support.hpp"
 
 using console::show_state;
 using sim::Machine;

@@ -19,6 +19,7 @@
 
 #include "config/config_record.hpp"
 #include "isa/program_file.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -41,12 +42,7 @@ void write_file(const char* path, std::vector<unsigned char> bytes, long size) {
 }
 
 void write_config(const char* path, int argc, char** argv) {
-  config::ConfigRecord r;
-  r.mem_access_time = 5;
-  r.mem_interleave = 1;
-  r.serial_mode = 1;
-  r.control_register = config::kLittleEndianBit | config::kExceptionsInhibitedBit;
-  std::memcpy(r.config_magic, config::kConfigMagic, 5);
+  config::ConfigRecord r = test::test_config();
   const std::map<std::string, std::uint8_t*> bytes_fields = {
       {"mem_access_time", &r.mem_access_time},       {"mem_interleave", &r.mem_interleave},
       {"icache_enabled", &r.icache_enabled},         {"icache_access_time", &r.icache_access_time},

@@ -1,4 +1,4 @@
-// Shared helpers of the simulator tests: a plain configuration and captured output.
+// Shared helpers of the tests: plain configurations and captured output.
 #pragma once
 
 #include <cstdio>
