@@ -126,8 +126,7 @@ bool Console::execute_line(std::string typed) {
       return true;
     case 'C':
       if (!rest.empty()) break;
-      config::show_config(out_, machine_.config, machine_.cpu.serial_mode,
-                          machine_.cpu.control());
+      config::show_config(out_, machine_.config, machine_.cpu.serial_mode, machine_.cpu.control());
       return true;
     default:
       break;
@@ -175,7 +174,8 @@ void Console::breakpoint(std::string_view rest) {
   const char sign = tokens[0][0];
   if ((sign != '+' && sign != '-') || tokens.size() < 2) return syntax_error();
   // The address is the rest of the line, so a label name may hold blanks.
-  const std::string_view text = rest.substr(static_cast<std::size_t>(tokens[1].data() - rest.data()));
+  const std::string_view text =
+      rest.substr(static_cast<std::size_t>(tokens[1].data() - rest.data()));
   const auto where = address(text);
   if (!where) return;
   if (!starts_label(text[0]) && tokens.size() > 2) return syntax_error();

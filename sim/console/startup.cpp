@@ -42,8 +42,8 @@ void install_interrupt_handler() {
 
 }  // namespace
 
-void run_console(sim::Machine& machine, const LabelTable& labels, bool full_display,
-                 std::FILE* in, std::FILE* out) {
+void run_console(sim::Machine& machine, const LabelTable& labels, bool full_display, std::FILE* in,
+                 std::FILE* out) {
   LineReader reader(in, out);
   Console console(machine, labels, reader, out, full_display);
   if (!machine.trace.open(texts::kTraceFile)) std::fputs(texts::kTraceNotCreated, stderr);

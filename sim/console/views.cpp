@@ -24,8 +24,8 @@ void binary_text(sim::Word v, char (&text)[36]) {
 void show_registers(std::FILE* out, const sim::Machine& machine, bool all) {
   int counted = 0;
   for (unsigned j = 0; j < 32; ++j) {
-    const unsigned format = all ? (j == 0 ? 0u : unsigned{config::kHexadecimal})
-                                : machine.register_formats[j];
+    const unsigned format =
+        all ? (j == 0 ? 0u : unsigned{config::kHexadecimal}) : machine.register_formats[j];
     const sim::Word v = machine.cpu.reg(j);
     switch (format) {
       case config::kHexadecimal:
@@ -119,9 +119,8 @@ void show_memory(std::FILE* out, const sim::Machine& machine, sim::Address addre
 void show_data_cache(std::FILE* out, const sim::Machine& machine, sim::Address address,
                      std::int32_t count) {
   if (!machine.dcache.present) return;
-  show_words(out, address, count, [&](sim::Address a, sim::Word& w) {
-    return machine.dcache.dcache_probe(a, &w) != 0;
-  });
+  show_words(out, address, count,
+             [&](sim::Address a, sim::Word& w) { return machine.dcache.dcache_probe(a, &w) != 0; });
 }
 
 void write_memory_word(sim::Machine& machine, sim::Address address, sim::Word value) {

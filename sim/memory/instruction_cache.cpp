@@ -18,7 +18,8 @@ IcacheGeometry adjust_icache_geometry(std::uint32_t block_bytes, std::uint32_t b
   g.access_time = std::min(access_time, kCacheMaxAccessTime);
   g.blocks_per_set = std::clamp<std::uint32_t>(blocks_per_set, 1, g.blocks);
   const bool known = placement >= config::kDirect && placement <= config::kSetAssociative;
-  g.placement = known ? static_cast<std::uint8_t>(placement) : std::uint8_t{config::kFullyAssociative};
+  g.placement =
+      known ? static_cast<std::uint8_t>(placement) : std::uint8_t{config::kFullyAssociative};
   g.sets = g.placement == config::kSetAssociative ? g.blocks / g.blocks_per_set : 1;
   return g;
 }

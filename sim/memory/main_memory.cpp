@@ -101,7 +101,9 @@ void MainMemory::perform_last_stage() {
   MemoryRequest& last = stage_at(stage_count_ - 1);
   switch (last.type) {
     case kRead:
-      pending_ = MemoryReply{true, last.requester, {0, 0}};
+      pending_ = MemoryReply{
+          true, last.requester, {0, 0}
+      };
       memory_read_direct(last.address, pending_.data, last.count);
       break;
     case kWrite:
@@ -109,7 +111,9 @@ void MainMemory::perform_last_stage() {
       break;
     case kWriteWithReply:
       memory_write_direct(last.address, last.data, last.count);
-      pending_ = MemoryReply{true, last.requester, {0, 0}};
+      pending_ = MemoryReply{
+          true, last.requester, {0, 0}
+      };
       break;
     default:
       std::fputs(texts::kBadMemoryOperation, stderr);
@@ -132,8 +136,7 @@ void MainMemory::offer_pending_reply() {
 }
 
 void MainMemory::accept_and_start() {
-  if (request_.valid && request_.destination == kController &&
-      (tail_ + 1) % kQueueSlots != head_) {
+  if (request_.valid && request_.destination == kController && (tail_ + 1) % kQueueSlots != head_) {
     queue_[tail_] = request_;
     tail_ = (tail_ + 1) % kQueueSlots;
     request_.valid = false;
@@ -243,8 +246,8 @@ bool MainMemory::memory_write_pending(Address address) const {
   return false;
 }
 
-int MainMemory::memory_transaction(PortClient client, std::uint8_t type, int count,
-                                   Address address, const Word* data) {
+int MainMemory::memory_transaction(PortClient client, std::uint8_t type, int count, Address address,
+                                   const Word* data) {
   trace_.line(texts::kTransaction, static_cast<int>(address), kind(type),
               static_cast<int>(cpu_.cycle));
   if (type == kWrite) {

@@ -1,4 +1,6 @@
 // Loading configuration files, the data cache checks in their order, and the display.
+#include "config/config_loader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_loader.hpp"
 #include "support/test_support.hpp"
 
 using namespace config;
@@ -38,25 +39,28 @@ TEST(CheckDcacheConfig, EachTestInItsOrder) {
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {18, 8, 1, 1, 1, 1, "\tEl numero de bytes por bloque debe ser multiplo de tamano de la palabra\n"},
-      {4, 8, 9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser mayor o igual que 8\n"},
-      {8196, 1, 9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser menor que 8192\n"},
-      {16, 1024, 9, 9, 9, 9, "\tEl tama\361o de la cache debe ser menor que 8192 bytes\n"},
-      {12, 8, 9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser potencia de dos\n"},
-      {16, 6, 9, 9, 9, 9, "\tEl numero de bloques debe ser potencia de dos\n"},
-      {16, 0, 9, 9, 9, 9, "\tEl numero de bloques debe ser potencia de dos\n"},
-      {16, 8, 6, 9, 9, 9, "\tEl tiempo de acceso de la cache debe ser menor que 5 ciclos\n"},
-      {16, 8, 5, 9, 1, 9, "\tEl numero de bloques por conjunto debe ser menor que 8 bloques\n"},
-      {16, 8, 5, 3, 3, 9, "\tEl numero de bloques por conjunto debe ser potencia de dos\n"},
-      {16, 8, 5, 0, 3, 9, "\tEl numero de bloques por conjunto debe ser potencia de dos\n"},
-      {16, 8, 5, 3, 0, 9, "\tNo se ha establecido la politica de ubicaci'on de la cache de datos\n"},
-      {16, 8, 5, 3, 4, 9, "\tNo se ha establecido la politica de ubicaci'on de la cache de datos\n"},
-      {16, 8, 5, 3, 2, 3, "\tNo se ha establecido la politica de escritura de la cache de datos\n"},
-      {16, 8, 0, 8, 3, 2, nullptr},
-      {8, 1024, 5, 1, 2, 1, nullptr},  // exactly 8192 bytes and 5 cycles pass
-      {8192, 1, 1, 1, 1, 1, nullptr},
-      // The size is a 32-bit product: 2^31 blocks of 8 bytes wrap to 0 bytes, then fail as blocks.
-      {8, 0x80000000u, 1, 1, 1, 1, "\tEl numero de bloques debe ser potencia de dos\n"},
+      {18,   8,           1, 1, 1, 1,
+       "\tEl numero de bytes por bloque debe ser multiplo de tamano de la palabra\n"                          },
+      {4,    8,           9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser mayor o igual que 8\n"        },
+      {8196, 1,           9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser menor que 8192\n"             },
+      {16,   1024,        9, 9, 9, 9, "\tEl tama\361o de la cache debe ser menor que 8192 bytes\n"            },
+      {12,   8,           9, 9, 9, 9, "\tEl numero de bytes por bloque debe ser potencia de dos\n"            },
+      {16,   6,           9, 9, 9, 9, "\tEl numero de bloques debe ser potencia de dos\n"                     },
+      {16,   0,           9, 9, 9, 9, "\tEl numero de bloques debe ser potencia de dos\n"                     },
+      {16,   8,           6, 9, 9, 9, "\tEl tiempo de acceso de la cache debe ser menor que 5 ciclos\n"       },
+      {16,   8,           5, 9, 1, 9, "\tEl numero de bloques por conjunto debe ser menor que 8 bloques\n"    },
+      {16,   8,           5, 3, 3, 9, "\tEl numero de bloques por conjunto debe ser potencia de dos\n"        },
+      {16,   8,           5, 0, 3, 9, "\tEl numero de bloques por conjunto debe ser potencia de dos\n"        },
+      {16,   8,           5, 3, 0, 9,
+       "\tNo se ha establecido la politica de ubicaci'on de la cache de datos\n"                              },
+      {16,   8,           5, 3, 4, 9,
+       "\tNo se ha establecido la politica de ubicaci'on de la cache de datos\n"                              },
+      {16,   8,           5, 3, 2, 3, "\tNo se ha establecido la politica de escritura de la cache de datos\n"},
+      {16,   8,           0, 8, 3, 2, nullptr                                                                 },
+      {8,    1024,        5, 1, 2, 1, nullptr                                                                 }, // exactly 8192 bytes and 5 cycles pass
+      {8192, 1,           1, 1, 1, 1, nullptr                                                                 },
+ // The size is a 32-bit product: 2^31 blocks of 8 bytes wrap to 0 bytes, then fail as blocks.
+      {8,    0x80000000u, 1, 1, 1, 1, "\tEl numero de bloques debe ser potencia de dos\n"                     },
   };
   for (const Case& k : cases) {
     ConfigRecord r = test::dcache_config();
@@ -67,7 +71,8 @@ TEST(CheckDcacheConfig, EachTestInItsOrder) {
     r.dcache_placement = static_cast<std::uint8_t>(k.placement);
     r.dcache_write_policy = static_cast<std::uint8_t>(k.policy);
     bool ok = false;
-    const std::string printed = test::capture([&](std::FILE* f) { ok = check_dcache_config(r, f); });
+    const std::string printed =
+        test::capture([&](std::FILE* f) { ok = check_dcache_config(r, f); });
     EXPECT_EQ(ok, k.message == nullptr) << k.bytes << " " << k.blocks;
     EXPECT_EQ(printed, k.message ? k.message : "") << k.bytes << " " << k.blocks;
   }
@@ -100,23 +105,25 @@ TEST(LoadConfig, FailuresAndTheirMessages) {
     const char* message;
   };
   const Case cases[] = {
-      {"good.cfg", &bytes, ""},
-      {"longer.cfg", &longer, ""},
-      {"absent.cfg", &absent_dcache, ""},
-      {"short.cfg", &short_file,
-       "\n\n\tERROR no se pudo leer los datos del archivo de configuraci\363n"},
-      {"magic.cfg", &magic_not_ended, "El fichero de configuracion no es valido\n"},
-      {"dcache.cfg", &bad_dcache, "\tEl numero de bytes por bloque debe ser potencia de dos\n"},
+      {"good.cfg",   &bytes,           ""                                                          },
+      {"longer.cfg", &longer,          ""                                                          },
+      {"absent.cfg", &absent_dcache,   ""                                                          },
+      {"short.cfg",  &short_file,
+       "\n\n\tERROR no se pudo leer los datos del archivo de configuraci\363n"                     },
+      {"magic.cfg",  &magic_not_ended, "El fichero de configuracion no es valido\n"                },
+      {"dcache.cfg", &bad_dcache,      "\tEl numero de bytes por bloque debe ser potencia de dos\n"},
   };
   for (const Case& k : cases) {
     const std::string path = write_temp(k.name, *k.bytes);
     std::optional<ConfigRecord> loaded;
-    const std::string printed = test::capture([&](std::FILE* f) { loaded = load_config(path.c_str(), f); });
+    const std::string printed =
+        test::capture([&](std::FILE* f) { loaded = load_config(path.c_str(), f); });
     EXPECT_EQ(printed, k.message) << k.name;
     EXPECT_EQ(loaded.has_value(), *k.message == '\0') << k.name;
   }
   const std::string missing = ::testing::TempDir() + "no/such.cfg";
-  const std::string printed = test::capture([&](std::FILE* f) { EXPECT_FALSE(load_config(missing.c_str(), f)); });
+  const std::string printed =
+      test::capture([&](std::FILE* f) { EXPECT_FALSE(load_config(missing.c_str(), f)); });
   EXPECT_EQ(printed, "\n\n\tERROR al abrir fichero de configuraci\363n " + missing);
 
   const std::string path = write_temp("fields.cfg", bytes);
@@ -174,7 +181,8 @@ TEST(ShowConfig, LiveStateAndRecordValues) {
             "\tPol\355tica de ubicaci\363n: ");
   const char* rounding[] = {"al mas proximo, ", "a cero, ", "a -inf., ", "a +inf., "};
   for (unsigned mode = 0; mode < 4; ++mode) {
-    const std::string text = test::capture([&](std::FILE* f) { show_config(f, r, true, mode << 14); });
+    const std::string text =
+        test::capture([&](std::FILE* f) { show_config(f, r, true, mode << 14); });
     EXPECT_NE(text.find(std::string("Redondeo ") + rounding[mode]), std::string::npos) << mode;
   }
 }

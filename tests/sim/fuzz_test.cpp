@@ -30,9 +30,12 @@ class Fuzzer {
   // Small values most of the time, so that checks pass often enough to reach later ones.
   std::uint32_t field() {
     switch (below(4)) {
-      case 0: return any_word();
-      case 1: return 1u << below(15);
-      default: return below(20);
+      case 0:
+        return any_word();
+      case 1:
+        return 1u << below(15);
+      default:
+        return below(20);
     }
   }
 
@@ -61,7 +64,8 @@ class Fuzzer {
     unsigned char file[config::kConfigRecordBytes];
     config::record_to_file_bytes(r, file);
     Bytes bytes(file, file + sizeof file);
-    if (one_in(4)) bytes[below(static_cast<unsigned>(bytes.size()))] = static_cast<unsigned char>(below(256));
+    if (one_in(4))
+      bytes[below(static_cast<unsigned>(bytes.size()))] = static_cast<unsigned char>(below(256));
     if (one_in(8)) bytes.resize(below(140));
     return bytes;
   }
@@ -69,7 +73,8 @@ class Fuzzer {
   Bytes program_bytes() {
     Bytes labels;
     for (unsigned n = below(6); n > 0; --n) {
-      for (unsigned k = below(12); k > 0; --k) labels.push_back(static_cast<unsigned char>(one_in(8) ? below(256) : 'a' + below(4)));
+      for (unsigned k = below(12); k > 0; --k)
+        labels.push_back(static_cast<unsigned char>(one_in(8) ? below(256) : 'a' + below(4)));
       labels.push_back(0);
       append_word(labels, one_in(2) ? 256 + 4 * below(8) : any_word());
     }
@@ -115,17 +120,21 @@ class Fuzzer {
   }
 
   std::string first_argument() {
-    static const char* const kWords[] = {"c", "C", "+", "-", "*", "+a", "a", "aa", "nolabel", "_x",
+    static const char* const kWords[] = {"c",  "C",  "+",    "-",          "*",
+                                         "+a", "a",  "aa",   "nolabel",    "_x",
                                          "0x", "-1", "0X10", "0xffffffff", "12abc"};
     switch (below(4)) {
-      case 0: return kWords[below(std::size(kWords))];
-      case 1: return std::to_string(below(300));
+      case 0:
+        return kWords[below(std::size(kWords))];
+      case 1:
+        return std::to_string(below(300));
       case 2: {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%x", any_word());
         return hex;
       }
-      default: return std::to_string(256 + 4 * below(16));
+      default:
+        return std::to_string(256 + 4 * below(16));
     }
   }
 
@@ -137,8 +146,10 @@ class Fuzzer {
   std::mt19937 random_;
 };
 
-bool starts_and_ends(const std::string& text, const std::string& prefix, const std::string& suffix) {
-  return text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+bool starts_and_ends(const std::string& text, const std::string& prefix,
+                     const std::string& suffix) {
+  return text.size() >= prefix.size() + suffix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0 &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -159,20 +170,23 @@ bool known_config_message(const std::string& m) {
   for (const char* fixed : kFixed) {
     if (m == fixed) return true;
   }
-  return starts_and_ends(m, "\tEl numero de bloques por conjunto debe ser menor que ", " bloques\n");
+  return starts_and_ends(m, "\tEl numero de bloques por conjunto debe ser menor que ",
+                         " bloques\n");
 }
 
 bool known_loader_message(const std::string& m) {
   return m == "\n\n\tERROR al leer la cabecera del fichero de instrucciones" ||
          m == "\n\n\tERROR al leer el fichero de instrucciones" ||
          m == "\n\n\tERROR el programa no contiene instrucciones" ||
-         starts_and_ends(m, "\n\n\tERROR no se pudieron leer los ", " bytes del fichero de instrucciones");
+         starts_and_ends(m, "\n\n\tERROR no se pudieron leer los ",
+                         " bytes del fichero de instrucciones");
 }
 
 void write_bytes(const std::string& path, const Bytes& bytes) {
   std::remove(path.c_str());  // rewriting by truncation would make the file system flush each time
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -237,12 +251,14 @@ TEST(Fuzz, WholeProgramEndsWithAKnownStatus) {
     std::string input;
     for (int n = 0; n < 30; ++n) input += fuzz.console_line() + "\n";
     std::ofstream(dir + "/in", std::ios::binary) << input;
-    const std::string command = "cd " + dir + " && timeout 60 " PROC_BIN_DIR "/procsim -c c.cfg p.bin <in >out 2>err";
+    const std::string command =
+        "cd " + dir + " && timeout 60 " PROC_BIN_DIR "/procsim -c c.cfg p.bin <in >out 2>err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << run;
     const int code = WEXITSTATUS(status);
     std::ifstream err_file(dir + "/err", std::ios::binary);
-    const std::string err((std::istreambuf_iterator<char>(err_file)), std::istreambuf_iterator<char>());
+    const std::string err((std::istreambuf_iterator<char>(err_file)),
+                          std::istreambuf_iterator<char>());
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
     if (code == 1) {

@@ -1,11 +1,11 @@
 // Main memory: paged storage, and the controller's timing cycle by cycle as the run driver
 // calls it (phase 0, the cycle's own work, phase 1, next cycle).
+#include "sim/memory/main_memory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
-
-#include "sim/memory/main_memory.hpp"
 
 using sim::Address;
 using sim::MainMemory;
@@ -41,7 +41,9 @@ struct Controller {
 
   // A read through the port, posted in the current cycle's work; must be accepted.
   void read(sim::PortClient client, Address address, int count = 1) {
-    cycle([&] { ASSERT_EQ(1, memory.memory_transaction(client, sim::kRead, count, address, nullptr)); });
+    cycle([&] {
+      ASSERT_EQ(1, memory.memory_transaction(client, sim::kRead, count, address, nullptr));
+    });
   }
 
   sim::Trace trace;
@@ -97,12 +99,20 @@ TEST(MainMemoryStorage, The129thPageEndsTheSimulator) {
   } catch (const sim::MemoryExhausted& failure) {
     EXPECT_TRUE(failure.page_table_full);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nERROR en asignaci\363n de memoria principal");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nERROR en asignaci\363n de memoria principal");
 }
 
 TEST(MainMemoryTiming, ReadAnsweredAfterAccessTimeMinusOne) {
   // Access times 0 and 1 have no stage of their own and behave as 2.
-  const std::pair<unsigned, Word> cases[] = {{2, 1}, {10, 9}, {5, 4}, {0, 1}, {1, 1}, {11, 9}};
+  const std::pair<unsigned, Word> cases[] = {
+      {2,  1},
+      {10, 9},
+      {5,  4},
+      {0,  1},
+      {1,  1},
+      {11, 9}
+  };
   for (const auto& [access_time, delay] : cases) {
     Controller c(access_time, 1);
     const Word data = 0xCAFE;
@@ -121,14 +131,14 @@ TEST(MainMemoryTiming, InterleavedModules) {
     unsigned modules;
     Address second;  // read in the cycle after a read of address 0
     int count;
-    Word answered;   // cycle the second read is answered in; the first is answered in 5
+    Word answered;  // cycle the second read is answered in; the first is answered in 5
   };
   const Case cases[] = {
-      {2, 8, 1, 6},    // the next double word is in the other module: starts at once
-      {2, 16, 1, 10},  // same module: waits until the first completes, then a cycle more
-      {2, 4, 2, 10},   // two words in modules 0 and 1: needs module 0 too
-      {2, 8, 2, 6},    // both words in module 1
-      {0, 8, 1, 10},   // 0 modules is one module
+      {2, 8,  1, 6 }, // the next double word is in the other module: starts at once
+      {2, 16, 1, 10}, // same module: waits until the first completes, then a cycle more
+      {2, 4,  2, 10}, // two words in modules 0 and 1: needs module 0 too
+      {2, 8,  2, 6 }, // both words in module 1
+      {0, 8,  1, 10}, // 0 modules is one module
   };
   for (const Case& k : cases) {
     Controller c(5, k.modules);
@@ -199,8 +209,8 @@ TEST(MainMemoryTiming, QueueHoldsNineAndNothingStartsWhenOneFinished) {
   // posted in that cycle waits in the mailbox and starts in phase 0 of cycle 3.
   Controller d(2, 1);
   const auto post = [&](Address address) {
-    ASSERT_EQ(1, d.memory.memory_post_request(sim::kPortRequester, sim::kController, sim::kWrite,
-                                              1, address, &v));
+    ASSERT_EQ(1, d.memory.memory_post_request(sim::kPortRequester, sim::kController, sim::kWrite, 1,
+                                              address, &v));
   };
   d.cycle([&] { post(0); });
   EXPECT_TRUE(d.memory.stage(0).valid);
@@ -253,7 +263,7 @@ TEST(MainMemoryTiming, CancelledReadsAreWithdrawnAndFreeThePort) {
   EXPECT_EQ(m.queued(), 0u);
   EXPECT_EQ(m.port.outstanding, 1u);
   m.memory_cancel_read(0x100);  // in stage 0, which is not the last stage: stays
-  c.cycle();                   // now in the last stage
+  c.cycle();                    // now in the last stage
   m.memory_cancel_read(0x100);
   EXPECT_FALSE(m.memory_busy());
   EXPECT_EQ(m.port.owner, sim::kNoClient);

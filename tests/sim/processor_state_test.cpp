@@ -1,9 +1,10 @@
 // Register access, the scoreboard and the flags of the processor state.
+#include "sim/core/processor_state.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "sim/core/processor_state.hpp"
 #include "support/test_support.hpp"
 
 using sim::ProcessorState;

@@ -1,7 +1,8 @@
 // The state display, memory views, the word write of I and the statistics, byte for byte.
+#include "sim/console/views.hpp"
+
 #include <gtest/gtest.h>
 
-#include "sim/console/views.hpp"
 #include "support/test_support.hpp"
 
 using console::show_state;
@@ -78,14 +79,21 @@ TEST(StateDisplay, ConfiguredFormatsDelaySlotFlagsAndInstructionCache) {
   for (int j = 0; j < 4; ++j) zero.register_formats[j] = config::kUnsigned;
   zero.register_formats[4] = config::kSigned;
   Machine z{zero};
-  EXPECT_NE(state(z, false).find(" FR=0\n R00 =          0 du R01 =          0 du R02 =          0 du"
-                                 " R03 =          0 du\n R04 =          0 ds\n"),
-            std::string::npos);
+  EXPECT_NE(
+      state(z, false).find(" FR=0\n R00 =          0 du R01 =          0 du R02 =          0 du"
+                           " R03 =          0 du\n R04 =          0 ds\n"),
+      std::string::npos);
 }
 
 TEST(StateDisplay, HitRatioIsCutNotRounded) {
   const std::tuple<sim::Word, sim::Word, double> cases[] = {
-      {3, 1, 66.6}, {3, 2, 33.3}, {6, 1, 83.3}, {0, 0, 0.0}, {7, 0, 100.0}, {1000, 1, 99.9}};
+      {3,    1, 66.6 },
+      {3,    2, 33.3 },
+      {6,    1, 83.3 },
+      {0,    0, 0.0  },
+      {7,    0, 100.0},
+      {1000, 1, 99.9 }
+  };
   for (const auto& [accesses, misses, ratio] : cases) {
     EXPECT_DOUBLE_EQ(console::hit_ratio(accesses, misses), ratio) << accesses << "/" << misses;
   }
@@ -138,8 +146,9 @@ TEST(MemoryViews, CacheStatistics) {
             "\tESCRITURA: Accesos:\t1\tFallos:\t0\tHit ratio: 100.0\n"
             "\tTOTAL:     Accesos:\t4\tFallos:\t1\tHit ratio: 75.0\n");
   m.dcache.counters = {};
-  EXPECT_NE(capture([&](std::FILE* f) { console::show_cache_statistics(f, m); })
-                .find("\tESCRITURA: Accesos:\t0\tFallos:\t0\tHit ratio: 0.0\n"),
+  EXPECT_NE(capture([&](std::FILE* f) {
+              console::show_cache_statistics(f, m);
+            }).find("\tESCRITURA: Accesos:\t0\tFallos:\t0\tHit ratio: 0.0\n"),
             std::string::npos);
 }
 
@@ -174,13 +183,14 @@ TEST(MachineSetUp, ParametersBroughtIntoRange) {
     unsigned want_placement;
   };
   const Case cases[] = {
-      {24, 10, 2, 1, 24, 10, 2, 1},           // a multiple of 8 need not be a power of two
-      {0, 0, 0, 2, 8, 1, 1, 2},               // nothing is zero afterwards
-      {100000, 3, 5, 0, 8192, 1, 1, 2},       // unknown placement: fully associative
-      {64, 0xFFFFFFFF, 9, 3, 64, 128, 9, 3},  // no overflow in the size test
+      {24,     10,         2, 1, 24,   10,  2, 1}, // a multiple of 8 need not be a power of two
+      {0,      0,          0, 2, 8,    1,   1, 2}, // nothing is zero afterwards
+      {100000, 3,          5, 0, 8192, 1,   1, 2}, // unknown placement: fully associative
+      {64,     0xFFFFFFFF, 9, 3, 64,   128, 9, 3}, // no overflow in the size test
   };
   for (const Case& k : cases) {
-    const sim::IcacheGeometry a = sim::adjust_icache_geometry(k.bytes, k.blocks, 1, k.per_set, k.placement);
+    const sim::IcacheGeometry a =
+        sim::adjust_icache_geometry(k.bytes, k.blocks, 1, k.per_set, k.placement);
     EXPECT_EQ(a.block_bytes, k.want_bytes) << k.bytes;
     EXPECT_EQ(a.blocks, k.want_blocks) << k.bytes;
     EXPECT_EQ(a.blocks_per_set, k.want_per_set) << k.bytes;

@@ -44,19 +44,26 @@ void write_file(const char* path, std::vector<unsigned char> bytes, long size) {
 void write_config(const char* path, int argc, char** argv) {
   config::ConfigRecord r = test::test_config();
   const std::map<std::string, std::uint8_t*> bytes_fields = {
-      {"mem_access_time", &r.mem_access_time},       {"mem_interleave", &r.mem_interleave},
-      {"icache_enabled", &r.icache_enabled},         {"icache_access_time", &r.icache_access_time},
-      {"icache_placement", &r.icache_placement},     {"dcache_enabled", &r.dcache_enabled},
-      {"dcache_access_time", &r.dcache_access_time}, {"dcache_placement", &r.dcache_placement},
-      {"dcache_write_policy", &r.dcache_write_policy}, {"serial_mode", &r.serial_mode}};
+      {"mem_access_time",     &r.mem_access_time    },
+      {"mem_interleave",      &r.mem_interleave     },
+      {"icache_enabled",      &r.icache_enabled     },
+      {"icache_access_time",  &r.icache_access_time },
+      {"icache_placement",    &r.icache_placement   },
+      {"dcache_enabled",      &r.dcache_enabled     },
+      {"dcache_access_time",  &r.dcache_access_time },
+      {"dcache_placement",    &r.dcache_placement   },
+      {"dcache_write_policy", &r.dcache_write_policy},
+      {"serial_mode",         &r.serial_mode        }
+  };
   const std::map<std::string, std::uint32_t*> word_fields = {
-      {"icache_blocks", &r.icache_blocks},
-      {"icache_block_bytes", &r.icache_block_bytes},
+      {"icache_blocks",         &r.icache_blocks        },
+      {"icache_block_bytes",    &r.icache_block_bytes   },
       {"icache_blocks_per_set", &r.icache_blocks_per_set},
-      {"dcache_blocks", &r.dcache_blocks},
-      {"dcache_block_bytes", &r.dcache_block_bytes},
+      {"dcache_blocks",         &r.dcache_blocks        },
+      {"dcache_block_bytes",    &r.dcache_block_bytes   },
       {"dcache_blocks_per_set", &r.dcache_blocks_per_set},
-      {"control_register", &r.control_register}};
+      {"control_register",      &r.control_register     }
+  };
   std::vector<std::pair<std::size_t, std::uint8_t>> pokes;
   long size = -1;
   for (int i = 0; i < argc; ++i) {
