@@ -1,0 +1,53 @@
+// The command interpreter: one console line at a time, its syntax checks and its action.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/console/label_table.hpp"
+#include "sim/console/line_reader.hpp"
+#include "sim/console/run_control.hpp"
+#include "sim/pipeline/machine.hpp"
+
+namespace console {
+
+class Console {
+ public:
+  // full_display: the state display after E and T shows every register in hexadecimal.
+  Console(sim::Machine& machine, const LabelTable& labels, LineReader& reader, std::FILE* out,
+          bool full_display);
+
+  // Reads and executes one line. False when the user quit, or input that is not a terminal
+  // has ended; true otherwise, errors included.
+  bool execute_command();
+  // Executes one line as if it had been typed.
+  bool execute_line(std::string line);
+
+  BreakpointTable breakpoints;
+
+ private:
+  void syntax_error();
+  void help();
+  void registers(std::string_view rest);
+  void disassemble(std::string_view rest);
+  void breakpoint(std::string_view rest);
+  void step(std::string_view rest);
+  void view(std::string_view rest);
+  void write_word(std::string_view rest);
+  void toggle_trace();
+  std::optional<std::uint32_t> address(std::string_view text);
+  // The optional count after the address: false after a syntax error.
+  bool read_count(const std::vector<std::string_view>& tokens, std::uint32_t& count);
+
+  sim::Machine& machine_;
+  const LabelTable& labels_;
+  LineReader& reader_;
+  std::FILE* out_;
+  bool full_display_;
+  std::optional<std::string> last_command_;
+};
+
+}  // namespace console

@@ -1,0 +1,173 @@
+// Main memory: untimed paged storage, and the timed controller with its queue, access stages,
+// interleaved modules, mailboxes, lock and the memory port shared by the caches.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "sim/core/processor_state.hpp"
+#include "sim/core/trace.hpp"
+
+namespace sim {
+
+inline constexpr std::uint32_t kPageBytes = 2048;
+inline constexpr std::uint32_t kPageWords = kPageBytes / 4;
+inline constexpr unsigned kPageSlots = 128;
+// An access whose first word lies above this address finds no memory.
+inline constexpr Address kMemoryLimit = 0x2000000;
+// Pages an access can reach: up to the page of the second word of an access at kMemoryLimit.
+inline constexpr std::uint32_t kReachablePages = kMemoryLimit / kPageBytes + 1;
+
+inline constexpr unsigned kMaxAccessTime = 10;
+inline constexpr unsigned kMinAccessTime = 2;  // the last access stage is access time - 2
+inline constexpr unsigned kMaxModules = 10;
+inline constexpr unsigned kQueueSlots = 10;  // one slot stays free: 9 requests at most
+
+enum RequestType : std::uint8_t { kRead = 1, kWrite = 2, kWriteWithReply = 3 };
+// Requester and destination ids: the memory port, and the controller itself.
+inline constexpr std::uint8_t kPortRequester = 1;
+inline constexpr std::uint8_t kController = 10;
+// Clients of the memory port; the load/store unit uses kDataClient when the data cache is off.
+enum PortClient : std::uint8_t { kNoClient = 0, kInstructionClient = 1, kDataClient = 2 };
+
+struct MemoryRequest {
+  bool valid = false;
+  std::uint8_t requester = 0;
+  std::uint8_t destination = 0;
+  std::uint8_t type = 0;
+  std::uint8_t count = 1;  // words: 1 or 2
+  Address address = 0;
+  Word data[2] = {};
+};
+
+struct MemoryReply {
+  bool valid = false;
+  std::uint8_t destination = 0;
+  Word data[2] = {};
+};
+
+// The one port into the controller. Only one client may have reads outstanding at a time;
+// deliver_memory_reply hands each reply to the owner's receive buffer.
+struct MemoryPort {
+  struct Receiver {
+    bool arrived = false;
+    Word data[2] = {};
+  };
+  std::uint8_t owner = kNoClient;
+  unsigned outstanding = 0;
+  std::array<Receiver, 3> receivers;  // indexed by PortClient
+};
+
+// Thrown when a page cannot be created; its message has been printed on standard error. The
+// simulator ends with status 255, after the state display when the page table is full.
+struct MemoryExhausted {
+  bool page_table_full;
+};
+
+class MainMemory {
+ public:
+  // Trace lines carry the processor's cycle counter.
+  MainMemory(Trace& trace, const ProcessorState& cpu, unsigned access_time, unsigned modules);
+  MainMemory(const MainMemory&) = delete;
+  MainMemory& operator=(const MainMemory&) = delete;
+
+  // Access time is used as min(value, 10), and 0 or 1 as 2; 0 modules as 1, more than 10 as 10.
+  void memory_init(unsigned access_time, unsigned modules);
+
+  // Storage without timing. count is 1 or 2; the second word is at address + 4. Above
+  // kMemoryLimit a read leaves dest unchanged and a write does nothing. A read of a page never
+  // written sees zeros and creates no page.
+  void memory_read_direct(Address address, Word* dest, int count) const;
+  void memory_write_direct(Address address, const Word* source, int count);
+  void memory_load_words(Address address, const Word* words, std::size_t n);
+  Word read_word(Address address) const {
+    Word w = 0;
+    memory_read_direct(address, &w, 1);
+    return w;
+  }
+
+  // The controller step: phase 0 before run_cycle, phase 1 after it.
+  void memory_phase(int phase);
+  // 1 accepted, 0 refused (mailbox full, or locked by another requester).
+  int memory_post_request(std::uint8_t requester, std::uint8_t destination, std::uint8_t type,
+                          int count, Address address, const Word* data);
+  // 1 when a reply for that requester was taken into dest (two words).
+  int memory_take_reply(std::uint8_t requester, Word* dest);
+  int lock_memory(std::uint8_t owner);
+  void unlock_memory(std::uint8_t owner);
+  bool memory_mailboxes_busy() const { return request_.valid || reply_.valid; }
+  bool memory_busy() const { return queued() != 0 || stages_in_use_ != 0 || pending_.valid; }
+  // Withdraws a read of that address from the last stage or from the queue. The withdrawn read
+  // is never answered, so it frees its modules and no longer counts as outstanding at the port.
+  void memory_cancel_read(Address address);
+  // True while a write (type 2) whose address lies in the word of address is in a stage.
+  bool memory_write_pending(Address address) const;
+  // A cache's or the load/store unit's request through the port: 1 accepted, 0 refused.
+  int memory_transaction(PortClient client, std::uint8_t type, int count, Address address,
+                         const Word* data);
+  // Hands a finished read to the port owner's receive buffer; a reply nobody owns is dropped.
+  void deliver_memory_reply();
+
+  MemoryPort port;
+
+  unsigned access_time() const { return access_time_; }
+  unsigned module_count() const { return modules_; }
+  unsigned pages_in_use() const { return pages_in_use_; }
+  unsigned queued() const { return (tail_ + kQueueSlots - head_) % kQueueSlots; }
+  // Stage i of the access pipeline (0 the newest), for tests and displays.
+  const MemoryRequest& stage(unsigned i) const { return stages_[(base_ + i) % stage_count_]; }
+
+ private:
+  struct PageSlot {
+    bool valid = false;
+    Address base = 0;
+    std::unique_ptr<Word[], void (*)(void*)> words{nullptr, nullptr};
+  };
+
+  const Word* page_of(Address word_address) const { return direct_[word_address / kPageBytes]; }
+  Word* page_for_write(Address word_address);
+  Word* create_page(Address base);
+
+  MemoryRequest& stage_at(unsigned i) { return stages_[(base_ + i) % stage_count_]; }
+  void shift_stages();
+  void perform_last_stage();
+  void accept_and_start();
+  void offer_pending_reply();
+  unsigned module_of(Address address) const { return (address / 8) % modules_; }
+  void free_modules(const MemoryRequest& r);
+  void drop_outstanding_read();
+  const char* kind(std::uint8_t type) const;
+
+  Trace& trace_;
+  const ProcessorState& cpu_;
+
+  // Storage: the page table (linear probing over 128 slots) decides which pages may exist;
+  // direct_ finds an existing page by its number without probing.
+  std::array<PageSlot, kPageSlots> slots_;
+  std::unique_ptr<Word*[]> direct_;
+  unsigned pages_in_use_ = 0;
+
+  // Controller.
+  unsigned access_time_ = kMinAccessTime;
+  unsigned modules_ = 1;
+  unsigned stage_count_ = 1;  // access time - 1 stages, the last one performs the access
+  std::array<bool, kMaxModules> module_busy_{};
+  MemoryRequest request_;
+  MemoryReply reply_;
+  bool locked_ = false;
+  std::uint8_t lock_owner_ = 0;
+  std::array<MemoryRequest, kQueueSlots> queue_;
+  unsigned head_ = 0;
+  unsigned tail_ = 0;
+  // The stages form a ring: shifting every stage one step older only moves base_.
+  std::array<MemoryRequest, kMaxAccessTime> stages_;
+  unsigned base_ = 0;
+  unsigned stages_in_use_ = 0;
+  unsigned writes_in_stages_ = 0;
+  MemoryReply pending_;  // a finished read or write-with-reply not yet in the reply mailbox
+  bool completed_ = false;
+};
+
+}  // namespace sim
