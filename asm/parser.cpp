@@ -18,6 +18,22 @@ constexpr std::array<std::string_view, 16> kConditions = {
 
 bool is_number(const Token& t) { return t.kind == TokenKind::dec || t.kind == TokenKind::hex; }
 
+// Whether the token after "rD, rS1," can start the third operand of a form of that shape.
+bool starts_third_operand(const Token& t, Operands shape) {
+  switch (shape) {
+    case Operands::rd_rs1_rs2:
+      return t.kind == TokenKind::reg;
+    case Operands::rd_rs1_imm16:
+      return is_number(t) || t.kind == TokenKind::kw_low || t.kind == TokenKind::kw_high;
+    case Operands::rd_rs1_w5_o5:
+      return is_number(t);
+    case Operands::rd_rs1_o5:
+      return t.kind == TokenKind::less;
+    default:
+      return false;
+  }
+}
+
 std::uint32_t byte_swapped(std::uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
 }
@@ -228,15 +244,7 @@ std::uint32_t Parser::operands(const std::vector<FormChoice>& choices, const For
   const Token& t = peek();
   chosen = nullptr;
   for (const FormChoice& c : choices) {
-    const Operands shape = c.row->operands;
-    const bool fits = t.kind == TokenKind::reg ? shape == Operands::rd_rs1_rs2
-                      : is_number(t)
-                          ? shape == Operands::rd_rs1_imm16 || shape == Operands::rd_rs1_w5_o5
-                      : t.kind == TokenKind::kw_low || t.kind == TokenKind::kw_high
-                          ? shape == Operands::rd_rs1_imm16
-                      : t.kind == TokenKind::less ? shape == Operands::rd_rs1_o5
-                                                  : false;
-    if (fits) {
+    if (starts_third_operand(t, c.row->operands)) {
       chosen = &c;
       break;
     }

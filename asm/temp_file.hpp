@@ -31,6 +31,9 @@ class TempFile {
  private:
   std::string path_;
   int fd_ = -1;
+  // The file as created: another file put under the name later is not removed.
+  unsigned long device_ = 0;
+  unsigned long inode_ = 0;
 };
 
 }  // namespace assembler

@@ -46,7 +46,8 @@ std::optional<Program> Run::program() const {
     program.labels.emplace_back(name, isa::get_le32(p + at));
     at += 4;
   }
-  for (at = labels_end; at + 4 <= file->size(); at += 4) program.words.push_back(isa::get_le32(p + at));
+  for (at = labels_end; at + 4 <= file->size(); at += 4)
+    program.words.push_back(isa::get_le32(p + at));
   return program;
 }
 
@@ -87,7 +88,9 @@ Run run_in_scratch(const std::vector<std::string>& args,
 Run assemble(const std::string& source, const std::vector<std::string>& options) {
   std::vector<std::string> args = options;
   args.insert(args.end(), {"-o", "p.bin", "prog.s"});
-  return run_in_scratch(args, {{"prog.s", source}});
+  return run_in_scratch(args, {
+                                  {"prog.s", source}
+  });
 }
 
 std::vector<std::string> leftover_temp_files() {

@@ -20,8 +20,8 @@ struct Program {
 
 struct Run {
   int status = -1;
-  std::string out;  // what procasm printed on standard output
-  std::string err;  // and on standard error
+  std::string out;                                 // what procasm printed on standard output
+  std::string err;                                 // and on standard error
   std::optional<std::vector<unsigned char>> file;  // p.bin, when the run left one
   std::optional<Program> program() const;
   // The code image; empty when no program file was written.

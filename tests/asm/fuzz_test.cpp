@@ -2,9 +2,10 @@
 // every run ends with a status and a message it is meant to give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
-#include <regex>
 
 #include "asm/texts.hpp"
 #include "assemble_helper.hpp"
@@ -12,17 +13,111 @@
 namespace {
 
 const char* const kVocabulary[] = {
-    "add",   "addu", "sub",  "subu", "cmp",  "and",   "or",    "xor",  "mask", "muls", "mulu",
-    "divs",  "divu", "clr",  "set",  "ext",  "extu",  "mak",   "rot",  "fadd", "fsub", "fmul",
-    "fdiv",  "fcmp", "fcvt", "flt",  "int",  "bb0",   "bb1",   "br",   "bsr",  "jmp",  "jsr",
-    "ld",    "st",   "ldcr", "stcr", "xmem", "stop",  "data",  "low",  "high", ".u",   ".c",
-    ".ci",   ".co",  ".cio", ".d",   ".n",   ".b",    ".bu",   ".h",   ".hu",  ".wt",  ".sss",
-    ".dsd",  ".ss",  ".sd",  ".ds",  "r0",   "r1",    "r31",   "r32",  "L1",   "L2",   "end",
-    "eq",    "he",   "zz",   ",",    ",",    ",",     ":",     "(",    ")",    "<",    ">",
-    "0",     "1",    "31",   "32",   "-1",   "65535", "65536", "-32768", "32767", "32768",
-    "0xFFFF", "0x10000", "0x3FFFFFF", "0x4000000", "-33554432", "4294967295",
-    "99999999999999999999", "\"ab\\n\"", "\"x\ny\"", "\n", "\n", "\n", "; c\n", "$", "#", "\"",
-    ";#noline\n", ";#line 7 other.s\n",
+    "add",
+    "addu",
+    "sub",
+    "subu",
+    "cmp",
+    "and",
+    "or",
+    "xor",
+    "mask",
+    "muls",
+    "mulu",
+    "divs",
+    "divu",
+    "clr",
+    "set",
+    "ext",
+    "extu",
+    "mak",
+    "rot",
+    "fadd",
+    "fsub",
+    "fmul",
+    "fdiv",
+    "fcmp",
+    "fcvt",
+    "flt",
+    "int",
+    "bb0",
+    "bb1",
+    "br",
+    "bsr",
+    "jmp",
+    "jsr",
+    "ld",
+    "st",
+    "ldcr",
+    "stcr",
+    "xmem",
+    "stop",
+    "data",
+    "low",
+    "high",
+    ".u",
+    ".c",
+    ".ci",
+    ".co",
+    ".cio",
+    ".d",
+    ".n",
+    ".b",
+    ".bu",
+    ".h",
+    ".hu",
+    ".wt",
+    ".sss",
+    ".dsd",
+    ".ss",
+    ".sd",
+    ".ds",
+    "r0",
+    "r1",
+    "r31",
+    "r32",
+    "L1",
+    "L2",
+    "end",
+    "eq",
+    "he",
+    "zz",
+    ",",
+    ",",
+    ",",
+    ":",
+    "(",
+    ")",
+    "<",
+    ">",
+    "0",
+    "1",
+    "31",
+    "32",
+    "-1",
+    "65535",
+    "65536",
+    "-32768",
+    "32767",
+    "32768",
+    "0xFFFF",
+    "0x10000",
+    "0x3FFFFFF",
+    "0x4000000",
+    "-33554432",
+    "4294967295",
+    "99999999999999999999",
+    "\"ab\\n\"",
+    "\"x\ny\"",
+    "\n",
+    "\n",
+    "\n",
+    "; c\n",
+    "$",
+    "#",
+    "\"",
+    ";#noline\n",
+    ";#line 7 other.s\n",
 };
 
 const char* const kCorpus[] = {
@@ -50,19 +145,24 @@ const char* pick(const char* const (&words)[N], std::mt19937& rng) {
 // A statement shaped like an instruction: a mnemonic, perhaps suffixes, and one to three
 // operands of any kind, so that operand checks and label references are reached often.
 std::string instruction_like(std::mt19937& rng) {
-  static const char* const kMnemonics[] = {
-      "add", "addu", "sub", "cmp", "and", "or", "mask", "mulu", "divs", "clr", "rot", "fadd",
-      "fcmp", "fcvt", "flt", "int", "bb0", "bb1", "br", "bsr", "jmp", "ld", "st", "ldcr", "data"};
-  static const char* const kSuffixes[] = {"", "", "", "", "", "", "", "", ".u", ".c", ".cio", ".d", ".n", ".b", ".bu",
-                                          ".wt", ".sds", ".dss", ".sd", ".ds", ".ss"};
+  static const char* const kMnemonics[] = {"add",  "addu", "sub",  "cmp", "and",  "or",   "mask",
+                                           "mulu", "divs", "clr",  "rot", "fadd", "fcmp", "fcvt",
+                                           "flt",  "int",  "bb0",  "bb1", "br",   "bsr",  "jmp",
+                                           "ld",   "st",   "ldcr", "data"};
+  static const char* const kSuffixes[] = {"",    "",    "",     "",     "",    "",    "",
+                                          "",    ".u",  ".c",   ".cio", ".d",  ".n",  ".b",
+                                          ".bu", ".wt", ".sds", ".dss", ".sd", ".ds", ".ss"};
   static const char* const kOperands[] = {
-      "r1", "r30", "0", "7", "31", "32", "-1", "65535", "65536", "-32768", "32768", "0xFFFF",
-      "0x10000", "33554431", "-33554432", "0x3FFFFFF", "L1", "L2", "eq", "he", "zz", "low(L1)",
-      "high(L2)", "low(0x12345678)", "<5>", "8<4>", "33<0>", "(r2)", "\"abc\""};
+      "r1",    "r30",    "0",     "7",      "31",      "32",       "-1",        "65535",
+      "65536", "-32768", "32768", "0xFFFF", "0x10000", "33554431", "-33554432", "0x3FFFFFF",
+      "L1",    "L2",     "eq",    "he",     "zz",      "low(L1)",  "high(L2)",  "low(0x12345678)",
+      "<5>",   "8<4>",   "33<0>", "(r2)",   "\"abc\""};
   // Operand shapes of the grammar, "%" standing for any operand.
-  static const char* const kShapes[] = {"r1, r2, %", "r1, r2, %", "r1, r2, %", "r3, r4, %", "%", "%, r5, %", "r1, %",
-                                        "%, %", "r1, r2, %, %"};
-  std::string s = std::string(rng() % 4 == 0 ? "L1: " : rng() % 4 == 0 ? "L2: " : "") +
+  static const char* const kShapes[] = {"r1, r2, %", "r1, r2, %", "r1, r2, %", "r3, r4, %",   "%",
+                                        "%, r5, %",  "r1, %",     "%, %",      "r1, r2, %, %"};
+  std::string s = std::string(rng() % 4 == 0   ? "L1: "
+                              : rng() % 4 == 0 ? "L2: "
+                                               : "") +
                   pick(kMnemonics, rng) + pick(kSuffixes, rng) + " ";
   for (const char* c = pick(kShapes, rng); *c != '\0'; ++c) {
     if (*c == '%') {
@@ -99,8 +199,8 @@ std::string mutated_source(std::mt19937& rng) {
   for (int i = 0; i < edits && !s.empty(); ++i) {
     const std::size_t at = rng() % s.size();
     static const char kPlausible[] = "r0123456789x,:()<>.;\"\n -abcdelnstu";
-    const char byte = rng() % 2 ? kPlausible[rng() % (sizeof kPlausible - 1)]
-                                : static_cast<char>(rng() % 256);
+    const char byte =
+        rng() % 2 ? kPlausible[rng() % (sizeof kPlausible - 1)] : static_cast<char>(rng() % 256);
     switch (rng() % 3) {
       case 0:
         s[at] = byte;
@@ -115,20 +215,28 @@ std::string mutated_source(std::mt19937& rng) {
   return s;
 }
 
-// What a failed run may end with on standard output.
+// The message of the fatal error line "procasm-ERROR: file(line) - message" that ends the text.
+std::optional<std::string> fatal_message(const std::string& out) {
+  if (!out.ends_with('\n')) return std::nullopt;
+  const std::size_t previous = out.rfind('\n', out.size() - 2);
+  const std::size_t start = previous == std::string::npos ? 0 : previous + 1;
+  const std::string line = out.substr(start, out.size() - 1 - start);
+  const std::size_t separator = line.find(") - ");
+  if (!line.starts_with("procasm-ERROR: ") || separator == std::string::npos) return std::nullopt;
+  return line.substr(separator + 4);
+}
+
+// What a failed run may end with.
 bool specified_failure(const asm_test::Run& run) {
   namespace texts = assembler::texts;
-  static const std::regex fatal("procasm-ERROR: [^\n]*\\([-0-9]+\\) - ([^\n]*)\n$");
-  std::smatch m;
-  if (std::regex_search(run.out, m, fatal)) {
+  if (const auto message = fatal_message(run.out)) {
     static const std::string known[] = {
-        texts::kSyntaxError,       texts::kRangeUnsigned16,       texts::kRangeSigned16Dec,
-        texts::kRangeSigned16Hex,  texts::kRangeUnsigned5,        texts::kRangeSigned26Dec,
-        texts::kRangeSigned26Hex,  texts::kReserveAlignment,      texts::kDestinationPrecision,
-        texts::kSourcePrecision,   texts::kIncompatiblePrecisions, texts::kDisplacementRange};
-    const std::string message = m[1];
-    if (std::regex_match(message, std::regex("\\(.*\\) Condici\363n desconocida"))) return true;
-    return std::find(std::begin(known), std::end(known), message) != std::end(known);
+        texts::kSyntaxError,      texts::kRangeUnsigned16,        texts::kRangeSigned16Dec,
+        texts::kRangeSigned16Hex, texts::kRangeUnsigned5,         texts::kRangeSigned26Dec,
+        texts::kRangeSigned26Hex, texts::kReserveAlignment,       texts::kDestinationPrecision,
+        texts::kSourcePrecision,  texts::kIncompatiblePrecisions, texts::kDisplacementRange};
+    if (message->starts_with("(") && message->ends_with(") Condici\363n desconocida")) return true;
+    return std::find(std::begin(known), std::end(known), *message) != std::end(known);
   }
   return run.out.ends_with("procasm-INFO: Programa no generado\n") ||
          run.err.ends_with("procasm-ERROR: No pude generar programa\n") ||

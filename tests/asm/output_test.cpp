@@ -25,12 +25,12 @@ TEST(ProgramFile, SectionsAreWrittenInAddressOrderWithZeroGaps) {
     std::uint32_t load_address;
     std::vector<std::uint32_t> words;
   } cases[] = {
-      {"org 0x100\nstop\nstop\norg 0x110\ndata 0x11", 0x100,
-       {0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0x11000000}},
-      {"org 0x110\ndata 0x11\norg 0x100\nstop", 0x100, {0xFFFFFFFF, 0, 0, 0, 0x11000000}},
-      {"org 0x100\norg 0x200\nstop", 0x200, {0xFFFFFFFF}},  // the empty section is dropped
-      {"stop\norg 8\nstop", 0, {0xFFFFFFFF, 0, 0xFFFFFFFF}},  // words before any org start at 0
-      {"org 0x40\nstop\norg 0x40\n", 0x40, {0xFFFFFFFF}},
+      {"org 0x100\nstop\nstop\norg 0x110\ndata 0x11",
+       0x100,                                                {0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0x11000000}},
+      {"org 0x110\ndata 0x11\norg 0x100\nstop",       0x100, {0xFFFFFFFF, 0, 0, 0, 0x11000000}         },
+      {"org 0x100\norg 0x200\nstop",                  0x200, {0xFFFFFFFF}                              }, // the empty section is dropped
+      {"stop\norg 8\nstop",                           0,     {0xFFFFFFFF, 0, 0xFFFFFFFF}               }, // words before any org start at 0
+      {"org 0x40\nstop\norg 0x40\n",                  0x40,  {0xFFFFFFFF}                              },
   };
   for (const auto& c : cases) {
     const auto run = assemble(std::string(c.source) + "\n");
@@ -57,7 +57,11 @@ TEST(ProgramFile, HeaderAndLabelTable) {
   EXPECT_EQ(program->header.code_size, 16u);
   EXPECT_EQ(program->header.label_table_size, 5u + 5 + 6 + 7 + 4 * 4);
   const std::vector<std::pair<std::string, std::uint32_t>> labels = {
-      {"loop", 0x100}, {"Loop", 0x104}, {"loop2", 0x108}, {"unused", 0x10C}};
+      {"loop",   0x100},
+      {"Loop",   0x104},
+      {"loop2",  0x108},
+      {"unused", 0x10C}
+  };
   EXPECT_EQ(program->labels, labels);
 }
 
@@ -121,8 +125,9 @@ TEST(Symbols, BranchDistances) {
   const auto bad = assemble(ahead_bad);
   EXPECT_EQ(bad.status, 255);
   // Found when the pending reference is resolved: the line reached at the end of the input.
-  EXPECT_EQ(bad.out, "procasm-INFO: Compilando prog.s ...\nprocasm-INFO: Compiladas 3 lineas\n"
-                     "procasm-ERROR: prog.s(3) - Desplazamiento fuera de rango\n");
+  EXPECT_EQ(bad.out,
+            "procasm-INFO: Compilando prog.s ...\nprocasm-INFO: Compiladas 3 lineas\n"
+            "procasm-ERROR: prog.s(3) - Desplazamiento fuera de rango\n");
   const auto back = assemble("far: stop\nres 131072\nbb0 0, r1, far\n");  // -32769 words
   EXPECT_EQ(back.out, fatal_output(3, texts::kDisplacementRange));
 }

@@ -19,8 +19,9 @@ bool has_signed_immediate(const OpcodeRow& row) {
           row.mnemonic == Mnemonic::ld || row.mnemonic == Mnemonic::st);
 }
 
-bool is_float(const OpcodeRow& row) { return row.unit_class == UnitClass::floating ||
-                                             row.form == Form::fmul || row.form == Form::fdiv; }
+bool is_float(const OpcodeRow& row) {
+  return row.unit_class == UnitClass::floating || row.form == Form::fmul || row.form == Form::fdiv;
+}
 
 // A random word of the row. Fields the text cannot show are made to read as the text does: a
 // precision of 2 or 3 prints as "d" (1), and int does not show rs1.
