@@ -15,7 +15,8 @@ struct WordCase {
   std::vector<std::uint32_t> words;
 };
 
-void expect_words(const std::vector<WordCase>& cases, const std::vector<std::string>& options = {}) {
+void expect_words(const std::vector<WordCase>& cases,
+                  const std::vector<std::string>& options = {}) {
   for (const auto& c : cases) {
     const auto run = assemble(std::string(c.source) + "\n", options);
     EXPECT_EQ(run.status, 0) << c.source << "\n" << run.out << run.err;

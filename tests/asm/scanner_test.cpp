@@ -9,6 +9,15 @@ using namespace assembler;
 
 namespace {
 
+// Hands every token of the text, with the scanner's line and file at that point, to the visitor.
+template <typename Visit>
+void scan(const std::string& text, Visit visit) {
+  Assembly assembly;
+  assembly.current_file_name = "src.s";
+  Scanner scanner(text, assembly);
+  for (Token t = scanner.next(); t.kind != TokenKind::end; t = scanner.next()) visit(t, assembly);
+}
+
 // One word per token: kind, and its value or text where it has one.
 std::string describe(const Token& t) {
   switch (t.kind) {
@@ -67,13 +76,11 @@ std::string describe(const Token& t) {
 }
 
 std::string tokens(const std::string& text) {
-  Assembly assembly;
-  Scanner scanner(text, assembly);
   std::string result;
-  for (Token t = scanner.next(); t.kind != TokenKind::end; t = scanner.next()) {
+  scan(text, [&](const Token& t, const Assembly&) {
     if (!result.empty()) result += ' ';
     result += describe(t);
-  }
+  });
   return result;
 }
 
@@ -125,15 +132,12 @@ namespace {
 
 // The line number and file name in force when each identifier is read.
 std::string positions(const std::string& text) {
-  Assembly assembly;
-  assembly.current_file_name = "src.s";
-  Scanner scanner(text, assembly);
   std::string result;
-  for (Token t = scanner.next(); t.kind != TokenKind::end; t = scanner.next()) {
-    if (t.kind != TokenKind::ident) continue;
+  scan(text, [&](const Token& t, const Assembly& assembly) {
+    if (t.kind != TokenKind::ident) return;
     result += t.text + "@" + assembly.current_file_name + ":" +
               std::to_string(assembly.line_number) + " ";
-  }
+  });
   return result;
 }
 
