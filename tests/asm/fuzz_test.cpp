@@ -227,7 +227,7 @@ std::optional<std::string> fatal_message(const std::string& out) {
 }
 
 // What a failed run may end with.
-bool specified_failure(const asm_test::Run& run) {
+bool known_failure(const asm_test::Run& run) {
   namespace texts = assembler::texts;
   if (const auto message = fatal_message(run.out)) {
     static const std::string known[] = {
@@ -259,7 +259,7 @@ void check(const std::string& source) {
       EXPECT_EQ(run.err, "token too large, exceeds YYLMAX\n");
       break;
     case 255:
-      EXPECT_TRUE(specified_failure(run)) << run.out << run.err;
+      EXPECT_TRUE(known_failure(run)) << run.out << run.err;
       EXPECT_FALSE(run.file);
       break;
     default:
