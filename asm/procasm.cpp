@@ -1,13 +1,158 @@
-// Placeholder for the assembler until its driver lands.
+// The driver of procasm: options, preprocessing into a temporary file, one parsing pass that
+// places every word, resolution of forward references, the entry point and the program file.
 #include "asm/procasm.hpp"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "asm/assembly.hpp"
+#include "asm/command_line.hpp"
+#include "asm/parser.hpp"
+#include "asm/preproc/preprocessor.hpp"
+#include "asm/program_writer.hpp"
+#include "asm/scanner.hpp"
+#include "asm/sections.hpp"
+#include "asm/symbols.hpp"
+#include "asm/temp_file.hpp"
+#include "asm/texts.hpp"
 
 namespace assembler {
+namespace {
 
-int run_procasm(int, char*[]) {
-  std::fputs("procasm: assembler not built yet\n", stderr);
-  return 1;
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
+
+// Runs the preprocessor in this process; it scans its own options with getopt, so the scanner's
+// position is kept around the call.
+int preprocess(const Options& options, const std::string& target) {
+  std::vector<std::string> args = preprocessor_arguments(options, target);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int saved_optind = optind;
+  const int result = preproc::run_preprocessor(static_cast<int>(args.size()), argv.data());
+  optind = saved_optind;
+  return result;
 }
+
+bool read_file(const std::string& path, std::string& text) {
+  const FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  char block[8192];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file.get())) > 0) text.append(block, n);
+  return std::ferror(file.get()) == 0;
+}
+
+int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
+  const Options options = parse_command_line(argc, argv, err);
+  if (options.output_name.empty()) {
+    std::fprintf(err, texts::kNoOutputName, texts::kProgramName);
+    print_usage(err);
+    return kStatusFailed;
+  }
+  if (!options.source) {
+    std::fprintf(err, texts::kNoSourceName, texts::kProgramName);
+    print_usage(err);
+    return kStatusFailed;
+  }
+  const std::string& source = *options.source;
+  const int pid = static_cast<int>(::getpid());
+
+  // The preprocessed text goes to a file this run has just created for itself.
+  TempFile preprocessed;
+  std::string target = options.output_name;
+  if (!options.preprocess_only) {
+    preprocessed = TempFile::create("/tmp/procpp-tmp." + std::to_string(pid));
+    if (!preprocessed.valid()) {
+      std::fprintf(out, texts::kCannotOpen, texts::kProgramName,
+                   ("/tmp/procpp-tmp." + std::to_string(pid)).c_str());
+      return kStatusFailed;
+    }
+    preprocessed.close_fd();
+    target = preprocessed.path();
+  }
+  std::fflush(out);
+  if (preprocess(options, target) != 0) return kStatusPreprocessor;
+  if (options.preprocess_only) return 0;
+
+  std::string text;
+  if (!read_file(target, text)) {
+    std::fprintf(out, texts::kCannotOpen, texts::kProgramName, target.c_str());
+    return kStatusFailed;
+  }
+
+  FilePtr null_device;
+  if (options.silent) {
+    null_device.reset(std::fopen("/dev/null", "w"));
+    if (null_device) out = err = null_device.get();
+  }
+  Assembly assembly;
+  assembly.out = out;
+  assembly.err = err;
+  assembly.byte_order = options.byte_order.value_or(ByteOrder::little);
+  assembly.current_file_name = source;
+  std::fprintf(out, texts::kCompiling, texts::kProgramName, source.c_str());
+
+  SymbolTable symbols(assembly);
+  Sections sections(assembly, pid);
+  Scanner scanner(text, assembly);
+  Parser(scanner, assembly, symbols, sections).parse_program();
+  sections.close_section();
+  if (!scanner.counting_suspended()) --assembly.line_number;
+  std::fprintf(out, texts::kCompiledLines, texts::kProgramName, assembly.line_number);
+
+  if (!symbols.resolve_pending()) assembly.program_ok = false;
+  auto entry = static_cast<std::uint32_t>(options.entry_value);
+  if (!options.entry_name.empty()) {
+    if (const auto value = symbols.lookup(options.entry_name)) {
+      entry = static_cast<std::uint32_t>(*value);
+    } else {
+      std::fprintf(err, texts::kEntryUndefined, texts::kProgramName, options.entry_name.c_str());
+      assembly.program_ok = false;
+    }
+  }
+
+  if (assembly.program_ok) {
+    std::fprintf(out, texts::kGenerating, texts::kProgramName);
+    std::fflush(out);
+    // A section file that lost words would give an incomplete program: that is a failure too.
+    if (sections.complete() && write_program_file(assembly, sections.sections(), symbols.symbols(),
+                                                  symbols.fixups(), options.output_name, entry)) {
+      std::fprintf(out, texts::kGenerated, texts::kProgramName);
+      return 0;
+    }
+    std::fprintf(err, texts::kCannotGenerate, texts::kProgramName);
+  } else {
+    std::fprintf(out, texts::kNotGenerated, texts::kProgramName);
+  }
+  // The section files and the preprocessed file go with their owners.
+  ::unlink(options.output_name.c_str());
+  return kStatusFailed;
+}
+
+}  // namespace
+
+int run_procasm(int argc, char* argv[], std::FILE* out, std::FILE* err) {
+  int status;
+  try {
+    status = assemble(argc, argv, out, err);
+  } catch (const Exit& e) {
+    status = e.status;
+  } catch (const std::bad_alloc&) {
+    status = kStatusFailed;
+  }
+  std::fflush(out);
+  std::fflush(err);
+  return status;
+}
+
+int run_procasm(int argc, char* argv[]) { return run_procasm(argc, argv, stdout, stderr); }
 
 }  // namespace assembler

@@ -1,0 +1,5 @@
+a: stop
+a: stop
+br b
+org 6
+br c

@@ -1,0 +1,3 @@
+; nada
+
+   ; mas nada

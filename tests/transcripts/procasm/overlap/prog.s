@@ -1,0 +1,6 @@
+org 0
+stop
+stop
+stop
+org 8
+stop

@@ -1,0 +1,5 @@
+stop
+data "dos
+lineas"
+
+add r1, r2, r3 $
