@@ -128,6 +128,8 @@ TEST(Preprocessed, ErrorsAreReportedAtTheirFileAndLine) {
   expect_error_at("INCLUDE inc/defs.s\nstop\n\nadd r1, r2, 32768\n", "prog.s(4)", s16);
   // In a macro called from an included file.
   expect_error_at("INCLUDE inc/calls.s\n", "inc/calls.s(3)", u16);
+  // The lines of a string that spans lines count too.
+  expect_error_at("data \"un\ntexto\"\nadd r1, r2, 40000\n", "prog.s(3)", s16);
   // Directive lines and definitions still count as lines.
   expect_error_at("IFDEF X\nstop\nELSE\nstop\nENDIF\nM: MACRO()\nENDMACRO\nres 6\n", "prog.s(8)",
                   texts::kReserveAlignment);
