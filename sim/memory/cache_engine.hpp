@@ -148,20 +148,20 @@ class CacheEngine {
 // A timed read of one or two words, called once per cycle until it answers 1. The countdown is
 // a byte: it starts at the access time, the read is tried on the call that finds it at 1, and
 // T = 0 wraps round to take 256 calls. A word not yet readable is tried again on the next call.
+// The words go to the destination of the call that reads them.
 struct TimedRead {
   bool in_progress = false;
   std::uint8_t remaining = 0;
   std::uint8_t phase = 0;
   int count = 1;
   Address address = 0;
-  Word* destination = nullptr;
 
-  void begin(Address a, Word* dest, int words, unsigned access_time) {
-    *this = {true, static_cast<std::uint8_t>(access_time), 0, words, a, dest};
+  void begin(Address a, int words, unsigned access_time) {
+    *this = {true, static_cast<std::uint8_t>(access_time), 0, words, a};
   }
   // read_word(address, destination) -> bool: the word is there and copied.
   template <typename ReadWord>
-  int step(const CacheEngine& engine, unsigned access_time, ReadWord read_word) {
+  int step(const CacheEngine& engine, unsigned access_time, Word* destination, ReadWord read_word) {
     if (remaining-- != 1) return 0;
     if (phase == 0) {
       if (!read_word(address, &destination[0])) return retry();

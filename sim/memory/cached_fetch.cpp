@@ -17,9 +17,9 @@ int InstructionCache::fetch_from_cache(int op, Address address, Word* destinatio
   if (!fetch_.in_progress) {
     if (op == kFetchQuery) return 1;
     ++accesses;
-    fetch_.begin(address, destination, count, geometry.access_time);
+    fetch_.begin(address, count, geometry.access_time);
   }
-  return fetch_.step(engine_, geometry.access_time,
+  return fetch_.step(engine_, geometry.access_time, destination,
                      [this](Address a, Word* dest) { return icache_read_word(a, dest); });
 }
 

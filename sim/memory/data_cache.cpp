@@ -89,9 +89,9 @@ int DataCache::dcache_read(Address address, Word* destination, int count) {
     if (engine_.transfer_in_progress()) return 0;
     ++counters.accesses;
     ++counters.read_accesses;
-    read_.begin(address, destination, count, geometry.access_time);
+    read_.begin(address, count, geometry.access_time);
   }
-  return read_.step(engine_, geometry.access_time,
+  return read_.step(engine_, geometry.access_time, destination,
                     [this](Address a, Word* dest) { return dcache_read_word(a, dest); });
 }
 
@@ -171,21 +171,19 @@ bool DataCache::memory_answered(Word* destination, int count) {
   MemoryPort::Receiver& receiver = memory_.port.receivers[kDataClient];
   if (!receiver.arrived) return false;
   receiver.arrived = false;
-  if (destination != nullptr) {
-    for (int i = 0; i < count; ++i) destination[i] = receiver.data[i];
-  }
-  read_.in_progress = false;
-  write_.in_progress = false;
+  for (int i = 0; i < count; ++i) destination[i] = receiver.data[i];
   return true;
 }
 
 int DataCache::read_without_cache(Address address, Word* destination, int count) {
   if (!read_.in_progress) {
     if (!memory_.memory_transaction(kDataClient, kRead, count, address, nullptr)) return 0;
-    read_.begin(address, destination, count, 0);
+    read_.begin(address, count, 0);
     return 0;
   }
-  return memory_answered(read_.destination, read_.count) ? 1 : 0;
+  if (!memory_answered(destination, read_.count)) return 0;
+  read_.in_progress = false;
+  return 1;
 }
 
 // The write is acknowledged by a reply. Both words of a pair are written: a one-word write
@@ -199,7 +197,9 @@ int DataCache::write_without_cache(Address address, const Word* source, int coun
     write_.in_progress = true;
     return 0;
   }
-  return memory_answered(nullptr, 0) ? 1 : 0;
+  if (!memory_answered(nullptr, 0)) return 0;
+  write_.in_progress = false;
+  return 1;
 }
 
 // ---- The console's view ----
