@@ -68,8 +68,16 @@ void CacheEngine::unlink(int block) {
   *link = next_in_bucket_[block];
 }
 
-bool CacheEngine::ready(int block, Address address) const {
-  if (fill_state_ != FillState::fetching || block != victim_) return true;
+int CacheEngine::find(Address address) const {
+  const int block = lookup(address);
+  if (block == kNoBlock) return kNoBlock;
+  if (fill_state_ == FillState::fetching && block == victim_ && !arrived(address)) return kWaiting;
+  return block;
+}
+
+// The fill has brought the double word of address: it lies between the fill start and the last
+// double word received, circularly.
+bool CacheEngine::arrived(Address address) const {
   if (!first_arrival_) return false;
   const unsigned n = double_words_;
   const unsigned position = by_block_bytes_.mod(address) / 8;

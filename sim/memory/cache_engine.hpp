@@ -60,11 +60,11 @@ class CacheEngine {
   // Every block invalid, no transfer.
   void reset(const CacheGeometry& geometry);
 
-  // The block holding the word of address, or kNoBlock.
-  int lookup(Address address) const;
-  // False while the word's double word has still to arrive in the block being fetched (before
-  // the fill's first arrival that block still holds its old contents, and those wait too).
-  bool ready(int block, Address address) const;
+  // The block holding the word of address when its double word is there; kWaiting when the
+  // block is the one being fetched and that double word has still to arrive (before the fill's
+  // first arrival the block still holds its old contents, and those wait too); else kNoBlock.
+  static constexpr int kWaiting = -2;
+  int find(Address address) const;
   Word& word(int block, Address address) { return data_[word_index(block, address)]; }
   Word word(int block, Address address) const { return data_[word_index(block, address)]; }
   void stamp(int block) { blocks_[block].last_reference = cpu_.cycle; }
@@ -99,6 +99,9 @@ class CacheEngine {
 
  private:
   enum class FillState : std::uint8_t { idle = 0, writing_back = 1, fetching = 2 };
+
+  int lookup(Address address) const;
+  bool arrived(Address address) const;
 
   unsigned word_index(int block, Address address) const {
     return static_cast<unsigned>(block) * words_per_block_ + by_block_bytes_.mod(address) / 4;
@@ -145,38 +148,34 @@ class CacheEngine {
   bool first_arrival_ = false;
 };
 
-// A timed read of one or two words, called once per cycle until it answers 1. The countdown is
-// a byte: it starts at the access time, the read is tried on the call that finds it at 1, and
-// T = 0 wraps round to take 256 calls. A word not yet readable is tried again on the next call.
-// The words go to the destination of the call that reads them.
-struct TimedRead {
+// An access of one or two words in progress, called once per cycle until it answers 1. Its
+// countdown is a byte: it starts at the access time and the access works on the call that finds
+// it at 1, so T = 0 wraps round and takes 256 calls. A step that cannot go on sets it back to 1
+// and is tried again on the next call; the second word of a pair in the next block waits a
+// second access time.
+struct TimedAccess {
   bool in_progress = false;
   std::uint8_t remaining = 0;
-  std::uint8_t phase = 0;
+  std::uint8_t phase = 0;  // 0 the word at address, 1 the word at address + 4
   int count = 1;
   Address address = 0;
 
   void begin(Address a, int words, unsigned access_time) {
-    *this = {true, static_cast<std::uint8_t>(access_time), 0, words, a};
+    in_progress = true;
+    remaining = static_cast<std::uint8_t>(access_time);
+    phase = 0;
+    count = words == 2 ? 2 : 1;
+    address = a;
   }
-  // read_word(address, destination) -> bool: the word is there and copied.
-  template <typename ReadWord>
-  int step(const CacheEngine& engine, unsigned access_time, Word* destination, ReadWord read_word) {
-    if (remaining-- != 1) return 0;
-    if (phase == 0) {
-      if (!read_word(address, &destination[0])) return retry();
-      if (count != 2) return finish();
-      phase = 1;
-      if (engine.crosses_block(address)) {
-        remaining = static_cast<std::uint8_t>(access_time);
-        return 0;
-      }
-    }
-    if (!read_word(address + 4, &destination[1])) return retry();
-    return finish();
+  // This call is the one the countdown was waiting for.
+  bool due() { return remaining-- == 1; }
+  // After the first word: 0 when the second must wait for another access time, else 1.
+  int second_word(const CacheEngine& engine, unsigned access_time) {
+    phase = 1;
+    if (!engine.crosses_block(address)) return 1;
+    remaining = static_cast<std::uint8_t>(access_time);
+    return 0;
   }
-
- private:
   int retry() {
     remaining = 1;
     return 0;
@@ -184,6 +183,22 @@ struct TimedRead {
   int finish() {
     in_progress = false;
     return 1;
+  }
+};
+
+// A timed read: the words go to the destination of the call that reads them.
+struct TimedRead : TimedAccess {
+  // read_word(address, destination) -> bool: the word is there and copied.
+  template <typename ReadWord>
+  int step(const CacheEngine& engine, unsigned access_time, Word* destination, ReadWord read_word) {
+    if (!due()) return 0;
+    if (phase == 0) {
+      if (!read_word(address, &destination[0])) return retry();
+      if (count != 2) return finish();
+      if (!second_word(engine, access_time)) return 0;
+    }
+    if (!read_word(address + 4, &destination[1])) return retry();
+    return finish();
   }
 };
 

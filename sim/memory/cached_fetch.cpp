@@ -24,14 +24,13 @@ int InstructionCache::fetch_from_cache(int op, Address address, Word* destinatio
 }
 
 bool InstructionCache::icache_read_word(Address address, Word* destination) {
-  const int block = engine_.lookup(address);
-  if (block != CacheEngine::kNoBlock) {
-    if (!engine_.ready(block, address)) return false;
+  const int block = engine_.find(address);
+  if (block >= 0) {
     *destination = engine_.word(block, address);
     engine_.stamp(block);
     return true;
   }
-  if (engine_.transfer_in_progress()) return false;
+  if (block == CacheEngine::kWaiting || engine_.transfer_in_progress()) return false;
   ++misses;
   engine_.start_fill(engine_.choose_victim(address), address & ~7u, false);
   return false;

@@ -26,20 +26,14 @@ void DataCache::dcache_init(const config::ConfigRecord& record) {
 
 // ---- Word access ----
 
-int DataCache::block_holding(Address address) const {
-  const int block = engine_.lookup(address);
-  return block != CacheEngine::kNoBlock && engine_.ready(block, address) ? block
-                                                                         : CacheEngine::kNoBlock;
-}
-
 bool DataCache::dcache_read_word(Address address, Word* destination) {
-  const int block = engine_.lookup(address);
-  if (block != CacheEngine::kNoBlock) {
-    if (!engine_.ready(block, address)) return false;
+  const int block = engine_.find(address);
+  if (block >= 0) {
     *destination = engine_.word(block, address);
     engine_.stamp(block);
     return true;
   }
+  if (block == CacheEngine::kWaiting) return false;
   trace_.line(texts::kDcacheReadMiss, static_cast<int>(address), static_cast<int>(cpu_.pc),
               static_cast<int>(cpu_.cycle));
   if (!engine_.transfer_in_progress()) {
@@ -51,14 +45,14 @@ bool DataCache::dcache_read_word(Address address, Word* destination) {
 }
 
 bool DataCache::dcache_write_word(Address address, Word value) {
-  const int block = engine_.lookup(address);
-  if (block != CacheEngine::kNoBlock) {
-    if (!engine_.ready(block, address)) return false;
+  const int block = engine_.find(address);
+  if (block >= 0) {
     engine_.word(block, address) = value;
     engine_.stamp(block);
     engine_.descriptor(block).dirty = true;
     return true;
   }
+  if (block == CacheEngine::kWaiting) return false;
   trace_.line(texts::kDcacheWriteMiss, static_cast<int>(address), static_cast<int>(cpu_.pc),
               static_cast<int>(cpu_.cycle));
   if (!engine_.transfer_in_progress()) {
@@ -126,43 +120,26 @@ int DataCache::dcache_write(Address address, const Word* source, int count) {
     if (engine_.transfer_in_progress()) return 0;
     ++counters.accesses;
     ++counters.write_accesses;
-    w = WriteAccess{
-        true,
-        static_cast<std::uint8_t>(geometry.access_time),
-        0,
-        count == 2 ? 2 : 1,
-        address,
-        {source[0], count == 2 ? source[1] : 0},
-        {false,     false                     }
-    };
+    w.begin(address, count, geometry.access_time);
+    w.data[0] = source[0];
+    w.data[1] = w.count == 2 ? source[1] : 0;
+    w.sent[0] = w.sent[1] = false;
   }
-  if (w.remaining-- != 1) return 0;
-  const auto retry = [&w] {
-    w.remaining = 1;
-    return 0;
-  };
+  if (!w.due()) return 0;
   // A write-through pair goes to memory as one transaction, unless it starts in the last 8
   // bytes of its block; it is then sent word by word.
   if (!copy_back() && w.count == 2 && !w.sent[0] && !w.sent[1] &&
       engine_.offset_in_block(w.address) < geometry.block_bytes - 8) {
-    if (!memory_.memory_transaction(kDataClient, kWrite, 2, w.address, w.data)) return retry();
+    if (!memory_.memory_transaction(kDataClient, kWrite, 2, w.address, w.data)) return w.retry();
     w.sent[0] = w.sent[1] = true;
   }
   if (w.phase == 0) {
-    if (!write_one(0)) return retry();
-    if (w.count == 1) {
-      w.in_progress = false;
-      return 1;
-    }
-    w.phase = 1;
-    if (engine_.crosses_block(w.address)) {
-      w.remaining = static_cast<std::uint8_t>(geometry.access_time);
-      return 0;
-    }
+    if (!write_one(0)) return w.retry();
+    if (w.count == 1) return w.finish();
+    if (!w.second_word(engine_, geometry.access_time)) return 0;
   }
-  if (!write_one(1)) return retry();
-  w.in_progress = false;
-  return 1;
+  if (!write_one(1)) return w.retry();
+  return w.finish();
 }
 
 // ---- Without a data cache: straight through the memory port ----
@@ -181,9 +158,7 @@ int DataCache::read_without_cache(Address address, Word* destination, int count)
     read_.begin(address, count, 0);
     return 0;
   }
-  if (!memory_answered(destination, read_.count)) return 0;
-  read_.in_progress = false;
-  return 1;
+  return memory_answered(destination, read_.count) ? read_.finish() : 0;
 }
 
 // The write is acknowledged by a reply. Both words of a pair are written: a one-word write
@@ -194,20 +169,18 @@ int DataCache::write_without_cache(Address address, const Word* source, int coun
     if (!memory_.memory_transaction(kDataClient, kWriteWithReply, words, address, source)) {
       return 0;
     }
-    write_.in_progress = true;
+    write_.begin(address, words, 0);
     return 0;
   }
-  if (!memory_answered(nullptr, 0)) return 0;
-  write_.in_progress = false;
-  return 1;
+  return memory_answered(nullptr, 0) ? write_.finish() : 0;
 }
 
 // ---- The console's view ----
 
 int DataCache::dcache_probe(Address address, Word* dest) const {
   if (!present) return 0;
-  const int block = block_holding(address);
-  if (block == CacheEngine::kNoBlock) return 0;
+  const int block = engine_.find(address);
+  if (block < 0) return 0;
   *dest = engine_.word(block, address);
   return 1;
 }
@@ -221,8 +194,8 @@ Word DataCache::dcache_peek(Address address) const {
 void DataCache::dcache_poke(Address address, Word value) {
   memory_.memory_write_direct(address, &value, 1);
   if (!present) return;
-  const int block = block_holding(address);
-  if (block != CacheEngine::kNoBlock) engine_.word(block, address) = value;
+  const int block = engine_.find(address);
+  if (block >= 0) engine_.word(block, address) = value;
 }
 
 }  // namespace sim

@@ -61,12 +61,7 @@ class DataCache {
   bool cb_write_allocated = true;
 
  private:
-  struct WriteAccess {
-    bool in_progress = false;
-    std::uint8_t remaining = 0;
-    std::uint8_t phase = 0;
-    int count = 1;
-    Address address = 0;
+  struct WriteAccess : TimedAccess {
     Word data[2] = {};
     bool sent[2] = {};  // write-through: the word has gone to memory
   };
@@ -76,8 +71,6 @@ class DataCache {
   // is counted unless a transfer is running. False: not done, try again on a later call.
   bool dcache_read_word(Address address, Word* destination);
   bool dcache_write_word(Address address, Word value);
-  // The block holding the word when its double word is there, else CacheEngine::kNoBlock.
-  int block_holding(Address address) const;
   bool dcache_start_fill(Address address, bool for_write);
   bool write_one(int k);
   int read_without_cache(Address address, Word* destination, int count);
