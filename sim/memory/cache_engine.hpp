@@ -1,6 +1,6 @@
 // The machinery both caches share: block numbering and tags, the block descriptors and data,
 // victim choice, the block transfer (victim write-back, then the fill that starts at the double
-// word that missed) and the timed read of one or two words.
+// word that missed) and the timed access of one or two words.
 #pragma once
 
 #include <array>
@@ -86,8 +86,9 @@ class CacheEngine {
     return transfer_in_progress() &&
            by_block_bytes_.div(address) == by_block_bytes_.div(fill_start_);
   }
-  // The block to replace for the block of address: the least recently referenced candidate,
-  // never one referenced in this cycle while an older one exists.
+  // The block to replace for the block of address. Associative: the first invalid candidate,
+  // else the one referenced longest ago strictly before this cycle (lowest index on ties), else
+  // the first candidate.
   int choose_victim(Address address);
   // Starts bringing in the block that holds fill_start (a multiple of 8), replacing victim;
   // write_back_first sends the victim's double words to memory before the first read.
