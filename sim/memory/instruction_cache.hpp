@@ -5,6 +5,7 @@
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
+#include "sim/memory/main_memory.hpp"
 
 namespace sim {
 
@@ -26,13 +27,47 @@ IcacheGeometry adjust_icache_geometry(std::uint32_t block_bytes, std::uint32_t b
                                       unsigned access_time, std::uint32_t blocks_per_set,
                                       unsigned placement);
 
+// The operations of icache_fetch_access.
+enum FetchOp : int {
+  kQueryFetch = 0,   // 1 when no fetch is in progress; otherwise moves it on, as kFetchWords
+  kFetchWords = 1,   // start or continue a fetch: 1 once the words are in the destination
+  kCancelFetch = 2,  // forget the fetch in progress
+};
+
 struct InstructionCache {
+  explicit InstructionCache(MainMemory& memory) : memory_(memory) {}
+  InstructionCache(const InstructionCache&) = delete;
+  InstructionCache& operator=(const InstructionCache&) = delete;
+
   void icache_init(const config::ConfigRecord& record);
+
+  // Fetch's one way to instruction words: count (1 or 2) words from address into destination.
+  // 0 while the access is still in progress: the caller asks again in a later cycle, and a fetch
+  // in progress continues with the address, count and destination it was started with.
+  int icache_fetch_access(int op, Address address, Word* destination, int count);
 
   bool present = false;
   IcacheGeometry geometry;
   Word accesses = 0;
   Word misses = 0;
+
+ private:
+  struct FetchAccess {
+    bool in_progress = false;
+    std::uint8_t remaining = 0;  // cycles left of a cache access
+    Address address = 0;
+    int count = 1;
+    Word* destination = nullptr;
+    int phase = 0;  // without a cache: 1 once main memory has accepted the read
+  };
+
+  // Without a cache: one read of count words through the memory port.
+  int fetch_from_memory();
+  int fetch_from_cache();
+  int cancel_fetch();
+
+  MainMemory& memory_;
+  FetchAccess fetch_;
 };
 
 }  // namespace sim
