@@ -24,30 +24,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// The words of a listing as the program would load them, and the labels beside them.
-class MachineListing : public isa::ListingSource {
- public:
-  MachineListing(const sim::Machine& machine, const LabelTable& labels)
-      : machine_(machine), labels_(labels) {}
-  isa::InstructionWord peek_word(isa::Address address) const override {
-    return machine_.dcache.dcache_peek(address);
-  }
-  const char* label_at(isa::Address address) const override {
-    const Label* label = labels_.find_label_by_address(address);
-    return label != nullptr ? label->name.c_str() : nullptr;
-  }
-
- private:
-  const sim::Machine& machine_;
-  const LabelTable& labels_;
-};
-
 }  // namespace
 
 Console::Console(sim::Machine& machine, const LabelTable& labels, LineReader& reader,
                  std::FILE* out, bool full_display)
     : machine_(machine), labels_(labels), reader_(reader), out_(out), full_display_(full_display) {
-  clear_breakpoints(breakpoints);
+  clear_breakpoints(machine_.breakpoints);
 }
 
 bool Console::execute_command() {
@@ -101,8 +83,8 @@ bool Console::execute_line(std::string typed) {
       return true;
     case 'E':
       if (!rest.empty()) break;
-      run_program(out_, machine_, breakpoints, 0);
-      show_state(out_, machine_, full_display_);
+      run_program(out_, machine_, 0);
+      show_state(out_, machine_, full_display_, &labels_);
       return true;
     case 'T':
       step(rest);
@@ -153,7 +135,7 @@ void Console::registers(std::string_view rest) {
     if (!value || tokens.size() > 2) return syntax_error();
     machine_.cpu.write_register(*number & 0xFF, 1, &*value);
   }
-  show_state(out_, machine_, true);
+  show_state(out_, machine_, true, &labels_);
 }
 
 void Console::disassemble(std::string_view rest) {
@@ -164,12 +146,12 @@ void Console::disassemble(std::string_view rest) {
   std::uint32_t count = kListingDefault;
   if (!read_count(tokens, count)) return;
   // A count that reads as negative lists nothing.
-  isa::list_instructions(out_, MachineListing(machine_, labels_), *start,
+  isa::list_instructions(out_, MachineListing(machine_, &labels_), *start,
                          static_cast<std::int32_t>(count));
 }
 
 void Console::breakpoint(std::string_view rest) {
-  if (rest.empty()) return list_breakpoints(out_, breakpoints, machine_);
+  if (rest.empty()) return list_breakpoints(out_, machine_);
   const auto tokens = split_tokens(rest);
   const char sign = tokens[0][0];
   if ((sign != '+' && sign != '-') || tokens.size() < 2) return syntax_error();
@@ -180,9 +162,9 @@ void Console::breakpoint(std::string_view rest) {
   if (!where) return;
   if (!starts_label(text[0]) && tokens.size() > 2) return syntax_error();
   if (sign == '+') {
-    add_breakpoint(breakpoints, machine_, *where);
+    add_breakpoint(out_, machine_, *where);
   } else {
-    remove_breakpoint(breakpoints, *where);
+    remove_breakpoint(out_, machine_, *where);
   }
 }
 
@@ -205,8 +187,8 @@ void Console::step(std::string_view rest) {
     if (!n || tokens.size() > 1) return syntax_error();
     count = *n;
   }
-  run_program(out_, machine_, breakpoints, count);
-  show_state(out_, machine_, full_display_);
+  run_program(out_, machine_, count);
+  show_state(out_, machine_, full_display_, &labels_);
 }
 
 void Console::view(std::string_view rest) {

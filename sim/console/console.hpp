@@ -26,8 +26,6 @@ class Console {
   // Executes one line as if it had been typed.
   bool execute_line(std::string line);
 
-  BreakpointTable breakpoints;
-
  private:
   void syntax_error();
   void help();

@@ -51,7 +51,7 @@ void run_console(sim::Machine& machine, const LabelTable& labels, bool full_disp
   if (full_display) {
     config::show_config(out, machine.config, machine.cpu.serial_mode, machine.cpu.control());
   }
-  show_state(out, machine, full_display);
+  show_state(out, machine, full_display, &labels);
   do {
     std::fflush(out);
   } while (console.execute_command());

@@ -68,6 +68,19 @@ inline constexpr char kStateIcache[] = "\n  Cache de instrucciones : %u acceso(s
 inline constexpr char kStateDcache[] = "\n  Cache de datos : %u acceso(s), %u fallo(s)";
 inline constexpr char kStateHitRatio[] = ", Hit ratio %3.1f%%";
 
+// Run control (E, T), on standard output: why a run stopped.
+inline constexpr char kEndOfProgram[] = "\tFin ejecuci\363n\n";
+inline constexpr char kBreakpointReached[] = "\tAlcanzado punto de ruptura, direccion %lu\n";
+inline constexpr char kExceptionStop[] = "\tProducida excepci\363n en direcci\363n %lu\n";
+
+// Breakpoints (P), on standard output.
+inline constexpr char kTooManyBreakpoints[] = "\n\tDemsiados puntos de ruptura";
+inline constexpr char kBreakpointExists[] = "\n\tPunto de ruptura existente";
+inline constexpr char kBreakpointInDelaySlot[] = "\tDirecci\363n incorrecta\n";
+inline constexpr char kNoBreakpoints[] = "\n\tNo hay puntos de ruptura";
+inline constexpr char kNoSuchBreakpoint[] = "\n\tPunto de ruptura inexistente";
+inline constexpr char kBreakpointLine[] = "\t%u\t%s\n";
+
 // Memory views (V, V C).
 inline constexpr char kViewRow[] = "\n%10u  ";
 inline constexpr char kViewWord[] = "     %08X";

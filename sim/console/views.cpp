@@ -71,12 +71,21 @@ void show_words(std::FILE* out, sim::Address address, std::int32_t count, CellWo
 
 }  // namespace
 
+isa::InstructionWord MachineListing::peek_word(isa::Address address) const {
+  return machine_.dcache.dcache_peek(address);
+}
+
+const char* MachineListing::label_at(isa::Address address) const {
+  const Label* label = labels_ != nullptr ? labels_->find_label_by_address(address) : nullptr;
+  return label != nullptr ? label->name.c_str() : nullptr;
+}
+
 double hit_ratio(sim::Word accesses, sim::Word misses) {
   const double hits = static_cast<sim::Word>(accesses - misses);
   return std::trunc(hits * 1000.0 / (accesses != 0 ? accesses : 1)) / 10.0;
 }
 
-void show_state(std::FILE* out, const sim::Machine& machine, bool all) {
+void show_state(std::FILE* out, const sim::Machine& machine, bool all, const LabelTable* labels) {
   const sim::ProcessorState& cpu = machine.cpu;
   const sim::Address pc = cpu.get_pc();
   const sim::Word first = machine.memory.read_word(pc);
@@ -105,7 +114,7 @@ void show_state(std::FILE* out, const sim::Machine& machine, bool all) {
     std::fprintf(out, texts::kStateHitRatio, hit_ratio(c.accesses, c.misses));
   }
   std::fputc('\n', out);
-  if (!cpu.serial_mode) show_pipeline(out, machine);
+  if (!cpu.serial_mode) show_pipeline(out, machine, labels);
 }
 
 void show_memory(std::FILE* out, const sim::Machine& machine, sim::Address address,

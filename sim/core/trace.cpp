@@ -1,6 +1,8 @@
 // Opening, flushing and closing the trace file.
 #include "sim/core/trace.hpp"
 
+#include <cstdarg>
+
 namespace sim {
 
 Trace::~Trace() {
@@ -12,6 +14,23 @@ bool Trace::open(const char* path) {
   file_ = std::fopen(path, "w");
   return file_ != nullptr;
 }
+
+void Trace::write(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(file_, format, args);
+  va_end(args);
+}
+
+#if !defined(__GNUC__) || defined(__clang__)
+void Trace::line(const char* format, ...) {
+  if (!active()) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(file_, format, args);
+  va_end(args);
+}
+#endif
 
 void Trace::flush() {
   if (file_ != nullptr) std::fflush(file_);

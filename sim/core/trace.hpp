@@ -1,7 +1,6 @@
 // The trace file "traza.log" and its on/off switch: every trace line of the simulator goes here.
 #pragma once
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace sim {
@@ -22,15 +21,20 @@ class Trace {
   bool active() const { return enabled_ && file_ != nullptr; }
   void flush();
 
-  void line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    if (!active()) return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(file_, format, args);
-    va_end(args);
+  // One predictable branch while the trace is off: the test is inlined at every call and only
+  // a line that is written pays for a call.
+#if defined(__GNUC__) && !defined(__clang__)
+  __attribute__((always_inline, format(printf, 2, 3))) void line(const char* format, ...) {
+    if (active()) [[unlikely]]
+      write(format, __builtin_va_arg_pack());
   }
+#else
+  void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 
  private:
+  void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
   std::FILE* file_ = nullptr;
   bool enabled_ = false;
 };

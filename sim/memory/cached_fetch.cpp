@@ -2,20 +2,13 @@
 #include "sim/memory/instruction_cache.hpp"
 
 namespace sim {
-namespace {
-
-constexpr int kFetchQuery = 0;
-constexpr int kFetchCancel = 2;
-
-}  // namespace
-
 int InstructionCache::fetch_from_cache(int op, Address address, Word* destination, int count) {
-  if (op == kFetchCancel) {
+  if (op == kCancelFetch) {
     fetch_.in_progress = false;
     return 0;
   }
   if (!fetch_.in_progress) {
-    if (op == kFetchQuery) return 1;
+    if (op == kQueryFetch) return 1;
     ++accesses;
     fetch_.begin(address, count, geometry.access_time);
   }

@@ -1,4 +1,4 @@
-// Bringing the instruction cache's configured geometry into range.
+// The instruction cache: its geometry, and the fetch access with and without a cache.
 #include "sim/memory/instruction_cache.hpp"
 
 #include <algorithm>
@@ -32,6 +32,54 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
   accesses = misses = 0;
   engine_.reset(geometry);
   fetch_ = {};
+  memory_fetch_ = {};
+}
+
+int InstructionCache::icache_fetch_access(int op, Address address, Word* destination, int count) {
+  if (present) return fetch_from_cache(op, address, destination, count);
+  if (op == kCancelFetch) return cancel_memory_fetch();
+  if (!memory_fetch_.in_progress) {
+    if (op == kQueryFetch) return 1;
+    memory_fetch_ = MemoryFetch{.in_progress = true,
+                                .address = address,
+                                .count = count,
+                                .destination = destination,
+                                .phase = 0};
+  }
+  return fetch_from_memory();
+}
+
+int InstructionCache::fetch_from_memory() {
+  MemoryFetch& f = memory_fetch_;
+  if (f.phase == 0 &&
+      memory_.memory_transaction(kInstructionClient, kRead, f.count, f.address, nullptr) != 0) {
+    f.phase = 1;
+    return 0;
+  }
+  MemoryPort::Receiver& receiver = memory_.port.receivers[kInstructionClient];
+  if (!receiver.arrived) return 0;
+  receiver.arrived = false;
+  f.destination[0] = receiver.data[0];
+  f.destination[1] = receiver.data[1];
+  f.in_progress = false;
+  return 1;
+}
+
+int InstructionCache::cancel_memory_fetch() {
+  MemoryFetch& f = memory_fetch_;
+  if (!f.in_progress) return 0;
+  f.in_progress = false;
+  if (f.phase == 0) return 0;  // nothing was sent
+  MemoryPort::Receiver& receiver = memory_.port.receivers[kInstructionClient];
+  const bool answered = receiver.arrived;
+  receiver.arrived = false;
+  if (answered) return 0;
+  // A read still queued or in the last stage is withdrawn. One already further on cannot be:
+  // its reply is dropped when it arrives instead of passing for the words of a later fetch.
+  const unsigned outstanding = memory_.port.outstanding;
+  memory_.memory_cancel_read(f.address);
+  if (memory_.port.outstanding == outstanding) ++receiver.stale_replies;
+  return 0;
 }
 
 }  // namespace sim

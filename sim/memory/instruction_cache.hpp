@@ -20,20 +20,26 @@ IcacheGeometry adjust_icache_geometry(std::uint32_t block_bytes, std::uint32_t b
                                       unsigned access_time, std::uint32_t blocks_per_set,
                                       unsigned placement);
 
+// The operations of icache_fetch_access.
+enum FetchOp : int {
+  kQueryFetch = 0,   // 1 when no fetch is in progress; otherwise moves it on, as kFetchWords
+  kFetchWords = 1,   // start or continue a fetch: 1 once the words are in the destination
+  kCancelFetch = 2,  // forget the fetch in progress
+};
+
 class InstructionCache {
  public:
   InstructionCache(MainMemory& memory, Trace& trace, const ProcessorState& cpu)
-      : engine_(memory, trace, cpu, kInstructionClient, false) {}
+      : memory_(memory), engine_(memory, trace, cpu, kInstructionClient, false) {}
   InstructionCache(const InstructionCache&) = delete;
   InstructionCache& operator=(const InstructionCache&) = delete;
 
   void icache_init(const config::ConfigRecord& record);
 
-  // Fetch through the present cache. op 1 starts or continues a fetch of count words (1 or 2)
-  // into destination: 1 when they are there. op 0: 1 when no fetch is in progress, otherwise
-  // op 1. op 2 forgets the fetch in progress (a fill under way goes on) and answers 0. A fetch
-  // in progress continues with the address and count it started with.
-  int fetch_from_cache(int op, Address address, Word* destination, int count);
+  // Fetch's one way to instruction words: count (1 or 2) words from address into destination.
+  // 0 while the access is still in progress: the caller asks again in a later cycle, and a fetch
+  // in progress continues with the address and count it was started with.
+  int icache_fetch_access(int op, Address address, Word* destination, int count);
   // The cache's step of each cycle: the fill, when one is running.
   void icache_cycle() { engine_.fill_cycle(); }
   // A block is being brought in.
@@ -45,11 +51,27 @@ class InstructionCache {
   Word misses = 0;
 
  private:
+  // Fetch through the present cache, op as for icache_fetch_access. A cancel forgets the fetch
+  // in progress; a fill under way goes on.
+  int fetch_from_cache(int op, Address address, Word* destination, int count);
   // The word into destination, stamping its block; a miss starts a fill unless one is running.
   bool icache_read_word(Address address, Word* destination);
 
+  // Without a cache: one read of count words through the memory port.
+  struct MemoryFetch {
+    bool in_progress = false;
+    Address address = 0;
+    int count = 1;
+    Word* destination = nullptr;
+    int phase = 0;  // 1 once main memory has accepted the read
+  };
+  int fetch_from_memory();
+  int cancel_memory_fetch();
+
+  MainMemory& memory_;
   CacheEngine engine_;
   TimedRead fetch_;
+  MemoryFetch memory_fetch_;
 };
 
 }  // namespace sim

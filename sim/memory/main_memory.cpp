@@ -267,6 +267,10 @@ void MainMemory::deliver_memory_reply() {
   if (owner == kNoClient) return;
   drop_outstanding_read();
   MemoryPort::Receiver& receiver = port.receivers[owner];
+  if (receiver.stale_replies != 0) {
+    --receiver.stale_replies;
+    return;
+  }
   receiver.arrived = true;
   receiver.data[0] = data[0];
   receiver.data[1] = data[1];

@@ -54,6 +54,8 @@ struct MemoryPort {
   struct Receiver {
     bool arrived = false;
     Word data[2] = {};
+    // Replies of cancelled reads that memory could no longer withdraw: dropped on arrival.
+    unsigned stale_replies = 0;
   };
   std::uint8_t owner = kNoClient;
   unsigned outstanding = 0;

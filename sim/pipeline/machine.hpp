@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
@@ -10,6 +11,13 @@
 #include "sim/memory/data_cache.hpp"
 #include "sim/memory/instruction_cache.hpp"
 #include "sim/memory/main_memory.hpp"
+#include "sim/pipeline/breakpoints.hpp"
+#include "sim/pipeline/fetch_decode.hpp"
+#include "sim/pipeline/history_buffer.hpp"
+#include "sim/pipeline/pipeline_control.hpp"
+#include "sim/pipeline/stage_lists.hpp"
+#include "sim/pipeline/units.hpp"
+#include "sim/pipeline/writeback.hpp"
 
 namespace sim {
 
@@ -20,13 +28,26 @@ struct Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  bool serial() const { return cpu.serial_mode; }
+
   const config::ConfigRecord config;  // as loaded: the configuration display prints it
   std::array<std::uint8_t, 32> register_formats{};  // how the state display shows r0..r31
+  // The engine's own messages (exceptions, "Abortando BB0", "PIPE(PURGE)") and the pipeline
+  // alarms; a test points them elsewhere.
+  std::FILE* out = stdout;
+  std::FILE* alarms = stderr;
   Trace trace;
   ProcessorState cpu{trace};
   MainMemory memory;
   InstructionCache icache{memory, trace, cpu};
   DataCache dcache{memory, trace, cpu};
+  BreakpointTable breakpoints;
+  HistoryBuffer history;
+  WritebackBuffer writeback;
+  StageLists stages;  // set up empty: configuration loading initialises the stage lists
+  FetchState fetch;
+  PipelineControl control;
+  Units units;
 };
 
 }  // namespace sim

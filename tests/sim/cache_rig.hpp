@@ -96,7 +96,7 @@ struct CacheRig {
   }
   sim::Word fetch(sim::Address a) {
     sim::Word out[2] = {};
-    run([&] { return m.icache.fetch_from_cache(1, a, out, 1); });
+    run([&] { return m.icache.icache_fetch_access(1, a, out, 1); });
     return out[0];
   }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "isa/program_file.hpp"
 #include "sim/console/console.hpp"
 #include "sim/console/program_loader.hpp"
+#include "sim/pipeline/interrupt.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -146,6 +148,27 @@ class Fuzzer {
   std::mt19937 random_;
 };
 
+// E and T run the random program, which may never reach its end, so a run gets a bound. In
+// process a pending keyboard interrupt stops it after its first cycle; a whole procsim gets a
+// short T instead of any line that could run (a random line may hold several lines).
+constexpr char kBoundedRun[] = "T 30";
+
+std::string with_bounded_runs(const std::string& text) {
+  std::string result;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(" \t");
+    const bool runs = first != std::string::npos && std::strchr("EeTt", line[first]) != nullptr &&
+                      line[first] != '\0';
+    result += (runs ? std::string(kBoundedRun) : line) + "\n";
+    start = end + 1;
+  }
+  return result;
+}
+
 bool starts_and_ends(const std::string& text, const std::string& prefix,
                      const std::string& suffix) {
   return text.size() >= prefix.size() + suffix.size() &&
@@ -227,9 +250,13 @@ TEST(Fuzz, FilesAndConsoleLinesInProcess) {
       console::LineReader reader(in, out);
       console::Console console(machine, labels, reader, out, fuzz.one_in(2));
       for (int n = 0; n < 40; ++n) {
-        console.execute_line(fuzz.console_line());
+        const std::string line = fuzz.console_line();
+        sim::interrupt_flag = 1;  // any line may run: a blank one repeats the last command
+        console.execute_line(line);
         if (n % 10 == 0) std::rewind(out);  // keep the scratch output small
       }
+      sim::interrupt_flag = 0;
+      console.execute_line(kBoundedRun);
       std::fclose(in);
       std::fclose(out);
     } catch (const sim::MemoryExhausted&) {
@@ -249,7 +276,7 @@ TEST(Fuzz, WholeProgramEndsWithAKnownStatus) {
     write_bytes(dir + "/c.cfg", run % 3 == 0 ? Bytes(fuzz.below(200), 0x31) : fuzz.config_bytes());
     write_bytes(dir + "/p.bin", fuzz.program_bytes());
     std::string input;
-    for (int n = 0; n < 30; ++n) input += fuzz.console_line() + "\n";
+    for (int n = 0; n < 30; ++n) input += with_bounded_runs(fuzz.console_line());
     std::ofstream(dir + "/in", std::ios::binary) << input;
     const std::string command =
         "cd " + dir + " && timeout 60 " PROC_BIN_DIR "/procsim -c c.cfg p.bin <in >out 2>err";

@@ -25,7 +25,7 @@ config::ConfigRecord icache(CacheShape shape) {
 using Reader = std::function<int(CacheRig&, Address, Word*, int)>;
 
 int fetch(CacheRig& rig, Address a, Word* out, int n) {
-  return rig.m.icache.fetch_from_cache(1, a, out, n);
+  return rig.m.icache.icache_fetch_access(1, a, out, n);
 }
 int load(CacheRig& rig, Address a, Word* out, int n) { return rig.m.dcache.dcache_read(a, out, n); }
 
@@ -124,11 +124,11 @@ TEST(InstructionCache, BlocksOf24Bytes) {
 TEST(InstructionCache, CancelAndQuery) {
   CacheRig rig(icache({}));
   Word out[2] = {};
-  EXPECT_EQ(rig.m.icache.fetch_from_cache(0, 0, out, 1), 1);    // nothing in progress
+  EXPECT_EQ(rig.m.icache.icache_fetch_access(0, 0, out, 1), 1);    // nothing in progress
   rig.cycle([&] { EXPECT_EQ(fetch(rig, 0x100, out, 1), 0); });  // a miss
   rig.cycle([&] {
-    EXPECT_EQ(rig.m.icache.fetch_from_cache(2, 0, out, 1), 0);  // cancelled
-    EXPECT_EQ(rig.m.icache.fetch_from_cache(0, 0, out, 1), 1);
+    EXPECT_EQ(rig.m.icache.icache_fetch_access(2, 0, out, 1), 0);  // cancelled
+    EXPECT_EQ(rig.m.icache.icache_fetch_access(0, 0, out, 1), 1);
   });
   rig.settle();  // the fill went on
   EXPECT_EQ(rig.fetch(0x100), word_at(0x100));
@@ -138,7 +138,7 @@ TEST(InstructionCache, CancelAndQuery) {
   // Op 0 moves a fetch in progress on like op 1: a miss at t is answered at t+5.
   Word t = rig.m.cpu.cycle;
   rig.cycle([&] { EXPECT_EQ(fetch(rig, 0x200, out, 1), 0); });
-  EXPECT_EQ(rig.run([&] { return rig.m.icache.fetch_from_cache(0, 0, out, 1); }), t + 5);
+  EXPECT_EQ(rig.run([&] { return rig.m.icache.icache_fetch_access(0, 0, out, 1); }), t + 5);
   EXPECT_EQ(out[0], word_at(0x200));
   rig.settle();
 
@@ -149,7 +149,7 @@ TEST(InstructionCache, CancelAndQuery) {
   t = rig.m.cpu.cycle;
   rig.cycle([&] { EXPECT_EQ(fetch(rig, 0x180, out, 1), 0); });
   rig.cycle([&] {
-    EXPECT_EQ(rig.m.icache.fetch_from_cache(2, 0, out, 1), 0);
+    EXPECT_EQ(rig.m.icache.icache_fetch_access(2, 0, out, 1), 0);
     EXPECT_EQ(fetch(rig, 0x100, out, 1), 0);
   });
   EXPECT_EQ(rig.run([&] { return fetch(rig, 0x100, out, 1); }), t + 15);

@@ -1,0 +1,74 @@
+// The admission sequence shared by every execution unit, and the hand-over of a unit's result.
+#include "sim/pipeline/admission.hpp"
+
+#include "sim/pipeline/machine.hpp"
+
+namespace sim {
+namespace {
+
+void reserve(Machine& m, const core::RegisterRef& r) {
+  m.cpu.reserve_register(r.number);
+  if (r.width == 2) m.cpu.reserve_register((r.number + 1u) % 32);
+}
+
+std::uint64_t read(const Machine& m, const core::RegisterRef& r) {
+  Word words[2] = {};
+  m.cpu.read_register(r.number, r.width, words);
+  return r.width == 2 && r.number != kControlRegister ? core::pair_value(words[0], words[1])
+                                                      : words[0];
+}
+
+}  // namespace
+
+bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKind kind) {
+  const core::RegisterList must_be_free = core::registers_that_must_be_free(use);
+  for (unsigned i = 0; i < must_be_free.count; ++i) {
+    if (!m.cpu.register_is_free(must_be_free.numbers[i])) return false;
+  }
+  const core::RegisterRef& rd = use.destination;
+  if (!add_history_entry(m, kind, address, rd.number, rd.width,
+                         instruction_is_speculative(m, address))) {
+    return false;
+  }
+  reserve(m, rd);
+  return true;
+}
+
+core::SourceValues read_sources(const Machine& m, const core::RegisterUse& use) {
+  return {read(m, use.first), read(m, use.second)};
+}
+
+core::Computed compute_at_admission(Machine& m, core::ComputeFunction compute, InstructionWord word,
+                                    const core::SourceValues& in) {
+  Word control = m.cpu.control();
+  const core::Computed computed = compute(word, in, control);
+  m.cpu.set_carry_flag((control & kFlagFC) != 0);
+  m.cpu.set_overflow_flag((control & kFlagFV) != 0);
+  return computed;
+}
+
+void release_destination(Machine& m, const UnitRecord& record) {
+  m.cpu.release_register(record.destination);
+  if (record.width == 2) m.cpu.release_register((record.destination + 1u) % 32);
+}
+
+bool offer_result(Machine& m, const UnitRecord& record) {
+  Word value[2];
+  if (record.width == 2) {
+    value[0] = static_cast<Word>(record.result >> 32);
+    value[1] = static_cast<Word>(record.result);
+  } else {
+    value[0] = static_cast<Word>(record.result);
+    value[1] = 0;
+  }
+  const std::uint8_t status = record.status >= 2 ? record.status : std::uint8_t{kCompleted};
+  return request_writeback(m, record.address, status, record.destination, value, record.width);
+}
+
+void discard_result(Machine& m, UnitRecord& record) {
+  release_destination(m, record);
+  record.destination = 0;
+  record.width = 1;
+}
+
+}  // namespace sim

@@ -1,0 +1,46 @@
+// The unit record and the admission sequence that every execution unit uses to accept an
+// instruction.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/core/compute.hpp"
+#include "sim/pipeline/history_buffer.hpp"
+#include "sim/pipeline/unit.hpp"
+
+namespace sim {
+
+// One instruction held by a unit; the result was computed at admission.
+struct UnitRecord {
+  bool busy = false;
+  core::Status status = core::kNormal;  // 1 normal, or an exception number
+  Address address = 0;
+  std::uint8_t destination = 0;  // 0..32
+  std::uint8_t width = 1;        // 2: destination and destination+1 mod 32
+  std::uint64_t result = 0;      // width 2: the high word goes to the destination
+};
+
+// Checks that every register the instruction reads or writes is free, adds its history entry
+// (conditional when fetched under an unresolved branch) and reserves its destination(s). false:
+// refused with no side effect.
+bool admit(Machine& m, Address address, const core::RegisterUse& use,
+           HistoryKind kind = HistoryKind::ordinary);
+
+// The sources of an admitted instruction, read as the compute functions expect them.
+core::SourceValues read_sources(const Machine& m, const core::RegisterUse& use);
+
+// Runs the computation with the live control register: the flags it changes (FC, FV) change now.
+core::Computed compute_at_admission(Machine& m, core::ComputeFunction compute, InstructionWord word,
+                                    const core::SourceValues& in);
+
+// Releases the destination reservation(s) of a record that will not be written.
+void release_destination(Machine& m, const UnitRecord& record);
+
+// Hands the record's result to writeback: status 0 for a normal result, else the exception code.
+bool offer_result(Machine& m, const UnitRecord& record);
+
+// The record after an integer exception (a status from 2 to 19): the result is discarded, so the
+// destination is released and the result is aimed at r0, which stays zero.
+void discard_result(Machine& m, UnitRecord& record);
+
+}  // namespace sim

@@ -1,0 +1,273 @@
+// The branch unit "US": issue with static prediction, resolution, and the squash of the
+// instructions fetched down the wrong path.
+#include "sim/pipeline/branch_unit.hpp"
+
+#include "isa/opcode_table.hpp"
+#include "sim/pipeline/machine.hpp"
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+namespace {
+
+constexpr unsigned kReturnRegister = 1;
+
+BranchKind kind_of(InstructionWord word) {
+  switch (isa::find_row(word)->form) {
+    case isa::Form::bb0:
+      return BranchKind::bb0;
+    case isa::Form::bb1:
+      return BranchKind::bb1;
+    case isa::Form::jmp:
+      return BranchKind::jmp;
+    case isa::Form::bsr:
+      return BranchKind::bsr;
+    case isa::Form::jsr:
+      return BranchKind::jsr;
+    default:
+      return BranchKind::br;
+  }
+}
+
+bool is_subroutine_call(BranchKind kind) {
+  return kind == BranchKind::bsr || kind == BranchKind::jsr;
+}
+bool is_jump(BranchKind kind) { return kind == BranchKind::jmp || kind == BranchKind::jsr; }
+
+// Serial mode writes a target straight into the PC; parallel mode leaves it to the next-PC
+// selection at the end of the cycle.
+void redirect(Machine& m, Address target, Address& candidate) {
+  if (m.serial()) {
+    m.cpu.set_pc(target);
+  } else {
+    candidate = target;
+  }
+}
+
+// Clears the conditional mark of the instruction at the address, in the stage lists and in the
+// history: it is on the right path after all.
+void confirm(Machine& m, Address address) {
+  m.stages.set_conditional(address, 0);
+  m.history.clear_conditional(address);
+}
+
+// The branch resolved as predicted. Only one bb0 or bb1 is ever unresolved, so every
+// conditional instruction in the stage lists was fetched under this one and is on the right
+// path: an entry left marked would enter the history as conditional and never retire.
+void confirm_all(Machine& m) {
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    for (const StageEntry& e : m.stages.list(id).entries) {
+      if (e.valid && e.conditional == 1) m.history.clear_conditional(e.address);
+    }
+  }
+  m.stages.clear_all_conditional();
+}
+
+void squash_range(Machine& m, Address from, Address to) {
+  for (Address a = from; a != to; a += 4) squash(m, a);
+}
+
+int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
+
+}  // namespace
+
+Address BranchUnit::target() const {
+  const std::int32_t words =
+      kind_ == BranchKind::bb0 || kind_ == BranchKind::bb1 ? isa::d16(word_) : isa::d26(word_);
+  return address_ + static_cast<Address>(words) * 4;
+}
+
+int BranchUnit::issue(Machine& m, const IssueRequest& request) {
+  const BranchKind kind = kind_of(request.word);
+  if (busy_ || m.history.has_mispredicted()) return 0;
+  if (is_subroutine_call(kind) && !m.cpu.register_is_free(kReturnRegister)) return 0;
+  // Every branch's entry records register 0, bsr and jsr included.
+  if (!add_history_entry(m, HistoryKind::ordinary, request.address, 0, 1,
+                         instruction_is_speculative(m, request.address))) {
+    return 0;
+  }
+  busy_ = true;
+  address_ = request.address;
+  word_ = request.word;
+  kind_ = kind;
+  delayed_ = request.delayed;
+  pending_ = 0;
+  m.stages.record_execute_unit(address_, UnitCode::branch);
+
+  // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr
+  // reads (or starts waiting for) its target before it reserves r1 for the return address, so
+  // jsr r1 jumps to the old r1 instead of waiting for its own reservation.
+  if (kind == BranchKind::bb0 || kind == BranchKind::bb1 || is_jump(kind)) {
+    const unsigned reg = is_jump(kind) ? isa::rs2(word_) : isa::rs1(word_);
+    if (m.cpu.register_is_free(reg)) {
+      value_ = m.cpu.reg(reg);
+    } else {
+      pending_ = static_cast<std::uint8_t>(reg);
+    }
+  }
+  if (is_subroutine_call(kind)) m.cpu.reserve_register(kReturnRegister);
+
+  switch (kind) {
+    case BranchKind::bb0:
+      m.control.run_state = RunState::speculating;
+      return 1;  // predicted not taken: fetch goes on sequentially
+    case BranchKind::bb1:
+      m.control.run_state = RunState::speculating;
+      redirect(m, target(), m.control.redirect_a);
+      return 2;
+    case BranchKind::br:
+    case BranchKind::bsr:
+      redirect(m, target(), m.control.redirect_a);
+      return 2;
+    case BranchKind::jmp:
+    case BranchKind::jsr:
+      if (pending_ != 0) {
+        m.control.fetch_stopped = true;
+      } else {
+        redirect(m, value_ & ~3u, m.control.redirect_a);
+      }
+      return 2;
+  }
+  return 2;
+}
+
+int BranchUnit::advance(Machine& m) {
+  if (!busy_) return 0;
+  if (pending_ != 0 && m.cpu.register_is_free(pending_)) {
+    value_ = m.cpu.reg(pending_);
+    pending_ = 0;
+  }
+  if (m.control.fetch_stopped && is_jump(kind_) && pending_ == 0) {
+    redirect(m, value_ & ~3u, m.control.redirect_b);
+    m.control.fetch_stopped = false;
+  }
+  bool done = false;
+  switch (kind_) {
+    case BranchKind::bb0:
+      done = resolve_bb0(m);
+      break;
+    case BranchKind::bb1:
+      done = resolve_bb1(m);
+      break;
+    case BranchKind::br:
+    case BranchKind::jmp:
+      done = resolve_jump(m);
+      break;
+    case BranchKind::bsr:
+    case BranchKind::jsr:
+      done = resolve_subroutine_call(m);
+      break;
+  }
+  if (done) busy_ = false;
+  return busy_ ? 1 : 0;
+}
+
+void BranchUnit::squash_behind(Machine& m) const {
+  if (!delayed_) squash(m, address_ + 4);
+  squash_range(m, address_ + 8, address_ + 24);
+}
+
+bool BranchUnit::resolve_bb0(Machine& m) {
+  if (pending_ != 0) return false;
+  const bool parallel = !m.serial();
+  if (parallel && delayed_) confirm(m, address_ + 4);
+  const bool taken = ((value_ >> isa::b5(word_)) & 1) == 0;
+  if (!taken) {
+    if (!request_writeback(m, address_, kCompleted, 0, Word{0})) return false;
+    history_clear_conditional(m);
+    m.control.run_state = RunState::normal;
+    m.trace.line(texts::kBb0Right, static_cast<int>(address_), address_ + 4, trace_cycle(m));
+    confirm_all(m);
+    return true;
+  }
+  if (!request_writeback(m, address_, parallel ? kMispredictedBranch : kCompleted, 0, Word{0})) {
+    return false;
+  }
+  const Address to = target();
+  m.trace.line(texts::kBb0Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
+  if (parallel) {
+    m.control.redirect_b = to;
+    std::fprintf(m.out, texts::kBb0Abort, static_cast<int>(to));
+    m.control.skip_fetch = true;
+    squash_behind(m);
+  } else {
+    history_clear_conditional(m);
+    m.cpu.set_pc(to);
+  }
+  m.control.run_state = RunState::normal;
+  return true;
+}
+
+bool BranchUnit::resolve_bb1(Machine& m) {
+  if (pending_ != 0) return false;
+  const bool parallel = !m.serial();
+  if (parallel && delayed_) confirm(m, address_ + 4);
+  const bool taken = ((value_ >> isa::b5(word_)) & 1) != 0;
+  const Address to = target();
+  if (taken) {
+    m.trace.line(texts::kBb1Right, static_cast<int>(address_), to, trace_cycle(m));
+    if (parallel) {
+      // The sequential words fetched before the redirect took effect, up to the target when it
+      // is close; what is left conditional is the predicted path.
+      if (!delayed_) squash(m, address_ + 4);
+      const Address first = address_ + 8;
+      const Address last = to > first && to < address_ + 32 ? to : address_ + 32;
+      squash_range(m, first, last);
+      confirm_all(m);
+    }
+    if (!request_writeback(m, address_, kCompleted, 0, Word{0})) return false;
+    history_clear_conditional(m);
+    m.control.run_state = RunState::normal;
+    return true;
+  }
+  if (!request_writeback(m, address_, parallel ? kMispredictedBranch : kCompleted, 0, Word{0})) {
+    return false;
+  }
+  Address next = address_ + (delayed_ ? 8 : 4);
+  if (parallel) {
+    // The sequential instructions already in the pipeline are on the right path after all; fetch
+    // resumes at the oldest one still being fetched, or after the last one found.
+    Address in_fetch = kNoAddress;
+    for (; next < address_ + 20; next += 4) {
+      const int list = m.stages.list_of(next);
+      if (list < 0) break;
+      confirm(m, next);
+      if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
+    }
+    // The predicted path from the target, but not the branch itself when the target is behind it.
+    const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
+    for (Address a = to; a != end; a += 4) {
+      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a);
+    }
+    m.control.redirect_b = in_fetch != kNoAddress ? in_fetch : next;
+    m.control.skip_fetch = true;
+  }
+  m.trace.line(texts::kBb1Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
+  if (!parallel) {
+    history_clear_conditional(m);
+    m.cpu.set_pc(next);
+  }
+  m.control.run_state = RunState::normal;
+  return true;
+}
+
+bool BranchUnit::resolve_jump(Machine& m) {
+  if (pending_ != 0) return false;
+  if (!m.serial()) squash_behind(m);
+  return request_writeback(m, address_, kCompleted, 0, Word{0});
+}
+
+bool BranchUnit::resolve_subroutine_call(Machine& m) {
+  if (pending_ != 0) return false;
+  if (!m.serial()) squash_behind(m);
+  return request_writeback(m, address_, kCompleted, kReturnRegister, return_address());
+}
+
+void BranchUnit::purge(Machine&) { busy_ = false; }
+
+int BranchUnit::cancel(Machine& m, Address address) {
+  if (!busy_ || address != address_ || !is_subroutine_call(kind_)) return 1;
+  m.cpu.release_register(kReturnRegister);
+  return 0;
+}
+
+}  // namespace sim

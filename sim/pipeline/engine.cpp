@@ -1,0 +1,178 @@
+// The cycle engine: the normal cycle, the recovery and end states, and the unit order.
+#include "sim/pipeline/engine.hpp"
+
+#include "sim/core/texts.hpp"
+#include "sim/pipeline/interrupt.hpp"
+#include "sim/pipeline/machine.hpp"
+
+namespace sim {
+namespace {
+
+constexpr UnitCode kAdvanceOrder[] = {
+    UnitCode::branch,   UnitCode::integer1,   UnitCode::integer2,
+    UnitCode::bitfield, UnitCode::load_store, UnitCode::floating,
+    UnitCode::multiply, UnitCode::divide,     UnitCode::end,
+};
+constexpr UnitCode kPurgeOrder[] = {
+    UnitCode::integer1, UnitCode::integer2, UnitCode::bitfield, UnitCode::load_store,
+    UnitCode::branch,   UnitCode::floating, UnitCode::multiply, UnitCode::divide,
+};
+
+bool fetch_in_progress(Machine& m) {
+  // Asking also moves an access in progress on by one cycle.
+  return m.icache.icache_fetch_access(kQueryFetch, 0, m.fetch.buffer, 0) == 0;
+}
+
+// Advances the load/store unit once; true while it still has an access.
+bool load_store_busy_after_advance(Machine& m) {
+  Unit* unit = m.units.at(UnitCode::load_store);
+  return unit != nullptr && unit->advance(m) != 0;
+}
+
+// Before a restore: nothing may still be on its way to memory or from the instruction cache.
+bool drained(Machine& m) {
+  purge_all(m);
+  const bool load_store_busy = load_store_busy_after_advance(m);
+  const bool fetching = fetch_in_progress(m);
+  return !load_store_busy && !fetching;
+}
+
+void leave_recovery(Machine& m) {
+  m.control.run_state = RunState::normal;
+  m.control.fetch_stopped = false;
+  m.control.delay_slot_fetch = false;
+}
+
+StopCode normal_cycle(Machine& m) {
+  if (writeback_stage(m)) return StopCode::completed;
+  advance_all(m);
+  if (decode_issue(m)) return StopCode::completed;
+  compact_slots(m);
+  if (m.control.skip_fetch) {
+    m.control.skip_fetch = false;
+  } else if (fetch(m)) {
+    return StopCode::breakpoint;
+  }
+  if (interrupt_flag != 0) {
+    interrupt_flag = 0;
+    return StopCode::breakpoint;
+  }
+  if (!m.serial()) select_next_pc(m);
+  return StopCode::cycle;
+}
+
+StopCode report_exception(Machine& m) {
+  std::fprintf(m.out, texts::kExceptionRaised, static_cast<unsigned>(m.control.exception_code),
+               m.control.exception_address);
+  m.cpu.set_pc(m.control.exception_address + 4);
+  leave_recovery(m);
+  return StopCode::exception;
+}
+
+StopCode restore_after_misprediction(Machine& m) {
+  if (history_restore_step(m) == 0) {
+    m.stages.purge_conditional(m.out);
+    if (!m.serial()) select_next_pc(m);
+    leave_recovery(m);
+  }
+  // Parallel mode keeps running normal cycles while the history empties.
+  return m.serial() ? StopCode::cycle : normal_cycle(m);
+}
+
+StopCode end_of_program(Machine& m) {
+  if (m.serial()) purge_all(m);
+  Unit* load_store = m.units.at(UnitCode::load_store);
+  const bool load_store_busy = load_store != nullptr && load_store->busy();
+  m.control.skip_fetch = true;
+  const bool fetching = fetch_in_progress(m);
+  if (!load_store_busy && !fetching && !m.memory.memory_mailboxes_busy() &&
+      !m.memory.memory_busy()) {
+    m.history.clear();
+    m.cpu.set_pc(m.control.end_address);
+    m.cpu.count_completed_instruction();
+    return StopCode::end;
+  }
+  return normal_cycle(m);
+}
+
+}  // namespace
+
+StopCode run_step(Machine& m) {
+  m.memory.memory_phase(0);
+  const StopCode code = run_cycle(m);
+  m.memory.memory_phase(1);
+  ++m.cpu.cycle;
+  return code;
+}
+
+StopCode run_cycle(Machine& m) {
+  m.memory.deliver_memory_reply();
+  m.icache.icache_cycle();
+  m.dcache.dcache_cycle();
+  return pipeline_cycle(m);
+}
+
+StopCode pipeline_cycle(Machine& m) {
+  PipelineControl& c = m.control;
+  switch (c.run_state) {
+    case RunState::normal:
+    case RunState::speculating:
+      return normal_cycle(m);
+    case RunState::exception_draining:
+      if (!drained(m)) return StopCode::cycle;
+      c.run_state = RunState::exception_restoring;
+      [[fallthrough]];
+    case RunState::exception_restoring:
+      if (history_restore_step(m) != 0) return StopCode::cycle;
+      c.run_state = RunState::exception_reporting;
+      [[fallthrough]];
+    case RunState::exception_reporting:
+      return report_exception(m);
+    case RunState::mispredict_draining:
+      if (m.serial() && !drained(m)) return StopCode::cycle;
+      c.run_state = RunState::mispredict_restoring;
+      [[fallthrough]];
+    case RunState::mispredict_restoring:
+      return restore_after_misprediction(m);
+    case RunState::ended:
+      return end_of_program(m);
+  }
+  return normal_cycle(m);
+}
+
+void advance_all(Machine& m) {
+  history_retire(m);
+  for (const UnitCode code : kAdvanceOrder) {
+    if (Unit* unit = m.units.at(code)) unit->advance(m);
+  }
+}
+
+void purge_all(Machine& m) {
+  m.writeback.clear();
+  clear_slots(m);
+  m.cpu.clear_reservations();
+  for (const UnitCode code : kPurgeOrder) {
+    if (Unit* unit = m.units.at(code)) unit->purge(m);
+  }
+  // The stage lists only mirror what was just emptied. Entries left behind would make fetch
+  // resume a drained access at its old address and execute those words, and would fill the
+  // lists for good.
+  m.stages.clear();
+}
+
+void select_next_pc(Machine& m) {
+  PipelineControl& c = m.control;
+  if (c.redirect_a != kNoAddress) {
+    m.cpu.set_pc(c.redirect_a);
+    c.redirect_a = kNoAddress;
+    c.redirect_b = kNoAddress;
+  } else if (c.redirect_b != kNoAddress) {
+    m.cpu.set_pc(c.redirect_b);
+    c.redirect_b = kNoAddress;
+  } else if (c.sequential_next != kNoAddress) {
+    m.cpu.set_pc(c.sequential_next);
+    c.sequential_next = kNoAddress;
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,197 @@
+// Fetch (one word at a time in serial mode, two-word groups in parallel mode) and the in-order
+// issue of the decode slots.
+#include "sim/pipeline/fetch_decode.hpp"
+
+#include "isa/opcode_table.hpp"
+#include "sim/pipeline/machine.hpp"
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+namespace {
+
+int cycle_of(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
+
+bool stops_at_breakpoint(Machine& m, Address pc) {
+  if (m.fetch.breakpoint_reported || !m.breakpoints.has_breakpoint(pc)) return false;
+  m.fetch.breakpoint_reported = true;
+  return true;
+}
+
+void fill_slot(DecodeSlot& slot, Address address, InstructionWord word) {
+  slot = DecodeSlot{.valid = true, .address = address, .word = word, .delayed = false};
+}
+
+// Serial mode: one word, and only when everything issued has completed; the delay slot of a
+// ".n" branch is the one exception.
+bool fetch_serial(Machine& m) {
+  FetchState& f = m.fetch;
+  const Address pc = m.cpu.get_pc();
+  const bool delay_slot = m.control.delay_slot_fetch;
+  if (!delay_slot) {
+    if (!m.history.empty() || f.slots[0].valid) return false;
+    if (stops_at_breakpoint(m, pc)) return true;
+  }
+  if (pc != f.fetch_group_pc) {
+    m.trace.line(delay_slot ? texts::kFetchDelaySlotIn : texts::kFetchIn, static_cast<int>(pc),
+                 cycle_of(m));
+    f.fetch_group_pc = pc;
+  }
+  if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) return false;
+  m.control.delay_slot_fetch = false;
+  m.trace.line(texts::kFetchOut, static_cast<int>(pc), cycle_of(m));
+  fill_slot(f.slots[delay_slot ? 1 : 0], pc, f.buffer[0]);
+  m.cpu.set_pc(pc + 4);
+  f.breakpoint_reported = false;
+  return false;
+}
+
+// Parallel mode: two consecutive words per access, recorded in the FETCH stage list while the
+// access runs. The PC itself moves only at the next-PC selection at the end of the cycle.
+bool fetch_parallel(Machine& m) {
+  FetchState& f = m.fetch;
+  PipelineControl& c = m.control;
+  const Address pc = m.cpu.get_pc();
+  c.sequential_next = pc;
+  if (c.fetch_stopped) return false;
+  if (f.slots[0].valid) {
+    compact_slots(m);
+    return false;
+  }
+  if (stops_at_breakpoint(m, pc)) return true;
+  if (m.stages.count(kFetchList) == 0) {
+    const auto state = static_cast<std::uint8_t>(c.run_state);
+    for (const Address a : {pc, pc + 4}) {
+      if (!m.stages.add(kFetchList, StageEntry{.valid = true,
+                                               .conditional = state,
+                                               .unit = kNoUnit,
+                                               .address = a,
+                                               .fetch_cycle = m.cpu.cycle})) {
+        std::fputs(texts::kFetchFull, m.alarms);
+      }
+    }
+    m.trace.line(texts::kFetchGroupIn, static_cast<int>(state), static_cast<int>(pc), cycle_of(m));
+    f.fetch_group_pc = pc;
+  }
+  // An access in progress finishes at its own address even when the PC has moved since.
+  const Address group = f.fetch_group_pc;
+  if (m.icache.icache_fetch_access(kFetchWords, group, f.buffer, 2) == 0) {
+    compact_slots(m);
+    return false;
+  }
+  fill_slot(f.slots[0], group, f.buffer[0]);
+  stage_move(m, kFetchList, kDecodeList, group, texts::kFetch1Empty, texts::kDecode1Full);
+  if (m.stages.count(kFetchList) != 0) {
+    fill_slot(f.slots[1], group + 4, f.buffer[1]);
+    stage_move(m, kFetchList, kDecodeList, group + 4, texts::kFetch2Empty, texts::kDecode2Full);
+  }
+  m.trace.line(texts::kFetchOut, static_cast<int>(group), cycle_of(m));
+  if (m.breakpoints.has_breakpoint(group + 4)) {
+    // The second word drops out, so that it is fetched again first in its group and stops the
+    // run. Its DEC entry goes with it: the list mirrors the slots.
+    if (f.slots[1].valid) m.stages.remove(kDecodeList, group + 4);
+    f.slots[1] = DecodeSlot{};
+    c.sequential_next = group + 4;
+  } else {
+    c.sequential_next = group + 8;
+  }
+  if (group != pc) c.sequential_next = pc;  // the PC was redirected while the access ran
+  f.breakpoint_reported = false;
+  compact_slots(m);
+  return false;
+}
+
+enum class Dispatch { refused, accepted, no_unit };
+
+// Offers a word that is not a branch to the unit of its class.
+Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueRequest& request) {
+  Units& units = m.units;
+  if (isa::is_end_marker(request.word)) {
+    units.end.issue(m, request);  // its answer is not used: the history entry decides
+    return add_history_entry(m, HistoryKind::end, request.address, 0, 1,
+                             instruction_is_speculative(m, request.address))
+               ? Dispatch::accepted
+               : Dispatch::refused;
+  }
+  if (row == nullptr) return Dispatch::no_unit;
+  Unit* unit = nullptr;
+  switch (row->unit_class) {
+    case isa::UnitClass::integer:
+      if (units.integer1.issue(m, request) != 0) return Dispatch::accepted;
+      return units.integer2.issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
+    case isa::UnitClass::bitfield:
+      unit = units.at(UnitCode::bitfield);
+      break;
+    case isa::UnitClass::floating:
+      unit = units.at(UnitCode::floating);
+      break;
+    case isa::UnitClass::multiply:
+      unit = units.at(UnitCode::multiply);
+      break;
+    case isa::UnitClass::divide:
+      unit = units.at(UnitCode::divide);
+      break;
+    case isa::UnitClass::load_store:
+      unit = units.at(UnitCode::load_store);
+      break;
+    default:
+      break;
+  }
+  // Until its unit is built, a word of that class goes nowhere, like a word of no class.
+  if (unit == nullptr) return Dispatch::no_unit;
+  return unit->issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
+}
+
+}  // namespace
+
+bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m); }
+
+bool decode_issue(Machine& m) {
+  auto& slots = m.fetch.slots;
+  const bool serial = m.serial();
+  // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
+  if (serial && slots[0].valid && !slots[1].valid && isa::is_delayed_branch(slots[0].word)) {
+    m.control.delay_slot_fetch = true;
+    return false;
+  }
+  bool consumed = false;
+  for (DecodeSlot& slot : slots) {
+    if (!slot.valid) continue;
+    const isa::OpcodeRow* row = isa::find_row(slot.word);
+    Dispatch outcome;
+    if (row != nullptr && row->unit_class == isa::UnitClass::branch) {
+      const std::uint32_t delayed_bit = isa::delayed_bit(row->form);
+      if ((slot.word & delayed_bit) != 0) {
+        slot.word &= ~delayed_bit;
+        slot.delayed = true;
+      }
+      const IssueRequest request{slot.address, slot.word, slot.delayed};
+      outcome = m.units.branch.issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
+    } else {
+      outcome = dispatch_by_class(m, row, IssueRequest{slot.address, slot.word, false});
+    }
+    if (outcome == Dispatch::refused) return consumed;
+    if (outcome == Dispatch::no_unit && serial) consumed = true;
+    if (!serial) {
+      if (outcome == Dispatch::no_unit) {
+        m.stages.remove(kDecodeList, slot.address);
+      } else {
+        stage_move(m, kDecodeList, kExecuteList, slot.address, texts::kDecodeEmpty,
+                   texts::kExecuteFull);
+      }
+    }
+    slot = DecodeSlot{};
+  }
+  return consumed;
+}
+
+void compact_slots(Machine& m) {
+  auto& slots = m.fetch.slots;
+  if (!slots[0].valid && slots[1].valid) {
+    slots[0] = slots[1];
+    slots[1] = DecodeSlot{};
+  }
+}
+
+void clear_slots(Machine& m) { m.fetch.slots = {}; }
+
+}  // namespace sim

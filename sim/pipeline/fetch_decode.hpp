@@ -1,0 +1,41 @@
+// Fetch and decode: instruction words from the instruction cache into two decode slots, and from
+// there, oldest first, to the branch unit or the unit of their class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/core/processor_state.hpp"
+#include "sim/pipeline/pipeline_control.hpp"
+
+namespace sim {
+
+struct Machine;
+
+struct DecodeSlot {
+  bool valid = false;
+  Address address = 0;
+  isa::InstructionWord word = 0;
+  bool delayed = false;  // a ".n" branch whose ".n" bit decode has removed
+};
+
+struct FetchState {
+  std::array<DecodeSlot, 2> slots{};  // slot 0 is the older
+  Word buffer[2] = {};                // what the instruction cache delivers
+  // Parallel mode: the address of the access in progress. Serial mode: the last address whose
+  // fetch was traced, so a fetch that waits several cycles is traced once.
+  Address fetch_group_pc = kNoAddress;
+  // A breakpoint at the address about to be fetched has stopped the run once already.
+  bool breakpoint_reported = false;
+};
+
+// true when a breakpoint at the address about to be fetched stops the run.
+bool fetch(Machine& m);
+// Offers slot 0, then slot 1, until one is refused. true in serial mode when a word that belongs
+// to no unit was consumed (it counts as a completed instruction).
+bool decode_issue(Machine& m);
+// Slot 1 moves into an empty slot 0.
+void compact_slots(Machine& m);
+void clear_slots(Machine& m);
+
+}  // namespace sim

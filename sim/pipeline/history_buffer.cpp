@@ -1,0 +1,184 @@
+// The history buffer: adding, retiring, the verdicts of writeback, and the undo of register
+// writes during recovery.
+#include "sim/pipeline/history_buffer.hpp"
+
+#include "sim/pipeline/machine.hpp"
+
+namespace sim {
+namespace {
+
+// An entry that has had no verdict from writeback yet.
+bool awaits_verdict(const HistoryEntry& e) {
+  return e.state == kNotExecuted || e.state == kNotExecutedConditional;
+}
+
+// The oldest entry of that address still waiting for writeback's verdict. When a short loop has
+// the same instruction in flight twice, this is the older instance, whose result arrives first;
+// an entry that already has its verdict is never marked again.
+HistoryEntry* awaiting(HistoryBuffer& h, Address address) {
+  for (unsigned i = 0; i < h.size(); ++i) {
+    if (h[i].address == address && awaits_verdict(h[i])) return &h[i];
+  }
+  return nullptr;
+}
+
+void remove_executed_heads(Machine& m) {
+  while (!m.history.empty() && m.history[0].state == kExecuted) history_remove_head(m);
+}
+
+void restore(Machine& m, const HistoryEntry& e) { m.cpu.write_register(e.reg, e.count, e.old); }
+
+int restore_serial(Machine& m) {
+  HistoryBuffer& h = m.history;
+  for (int turn = 0; turn < 2; ++turn) {
+    while (!h.empty() && h[h.size() - 1].state != kExecuted &&
+           h[h.size() - 1].state != kExecutedConditional) {
+      h.remove_newest();
+    }
+    if (h.empty()) return 0;
+    restore(m, h[h.size() - 1]);
+    h.remove_newest();
+  }
+  return 1;
+}
+
+// Oldest first: entries of wrong-path or failed instructions go, conditional results are undone,
+// and the instructions that were not conditional stay to retire normally.
+int restore_parallel(Machine& m) {
+  HistoryBuffer& h = m.history;
+  unsigned position = 0;
+  for (int turn = 0; turn < 2; ++turn) {
+    while (position < h.size() &&
+           (h[position].state == kNotExecutedConditional || h[position].state >= kMispredicted)) {
+      h.remove(position);
+    }
+    if (h.empty()) return 0;
+    if (position >= h.size()) return 1;
+    if (h[position].state == kExecutedConditional) {
+      restore(m, h[position]);
+      h.remove(position);
+    } else {
+      ++position;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+void HistoryBuffer::push(const HistoryEntry& entry) {
+  ring_[(first_ + count_) % kRing] = entry;
+  ++count_;
+}
+
+void HistoryBuffer::remove(unsigned i) {
+  for (unsigned j = i; j + 1 < count_; ++j) (*this)[j] = (*this)[j + 1];
+  --count_;
+}
+
+void HistoryBuffer::remove_head() {
+  first_ = (first_ + 1) % kRing;
+  --count_;
+}
+
+bool HistoryBuffer::has_mispredicted() const {
+  for (unsigned i = 0; i < count_; ++i) {
+    if ((*this)[i].state == kMispredicted) return true;
+  }
+  return false;
+}
+
+void HistoryBuffer::clear_conditional(Address address) {
+  for (unsigned i = 0; i < count_; ++i) {
+    HistoryEntry& e = (*this)[i];
+    if (e.address != address) continue;
+    if (e.state == kNotExecutedConditional) e.state = kNotExecuted;
+    if (e.state == kExecutedConditional) e.state = kExecuted;
+  }
+}
+
+void HistoryBuffer::remove_address(Address address) {
+  for (unsigned i = count_; i-- > 0;) {
+    if ((*this)[i].address == address) return remove(i);
+  }
+}
+
+bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned reg, unsigned count,
+                       bool conditional) {
+  if (m.history.full()) return false;
+  HistoryEntry e;
+  e.kind = kind;
+  e.state = conditional ? kNotExecutedConditional : kNotExecuted;
+  e.address = address;
+  e.reg = static_cast<std::uint8_t>(reg);
+  e.count = static_cast<std::uint8_t>(count);
+  m.cpu.read_register(reg, static_cast<int>(count), e.old);
+  m.history.push(e);
+  return true;
+}
+
+void history_remove_head(Machine& m) {
+  if (m.history.empty()) return;
+  if (m.history[0].kind == HistoryKind::end) m.control.run_state = RunState::ended;
+  m.history.remove_head();
+}
+
+void history_retire(Machine& m) {
+  HistoryBuffer& h = m.history;
+  remove_executed_heads(m);
+  if (h.empty()) return;
+  if (h[0].state >= kFirstException) {
+    if (m.cpu.exceptions_permitted()) {
+      m.control.run_state = RunState::exception_draining;
+      m.control.exception_code = h[0].state;
+      m.control.exception_address = h[0].address;
+      return;
+    }
+    history_remove_head(m);
+  }
+  remove_executed_heads(m);
+  if (h.empty()) return;
+  HistoryEntry& head = h[0];
+  if (head.state == kMispredicted) {
+    m.control.run_state = RunState::mispredict_draining;
+  } else if (head.kind == HistoryKind::store) {
+    if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.address);
+    head.kind = HistoryKind::ordinary;
+  } else if (head.kind == HistoryKind::end) {
+    m.control.run_state = RunState::ended;
+    m.control.end_address = head.address + 4;
+    head.state = kExecuted;
+  }
+}
+
+void history_mark_done(Machine& m, Address address) {
+  if (HistoryEntry* e = awaiting(m.history, address)) {
+    e->state = e->state == kNotExecuted ? kExecuted : kExecutedConditional;
+  }
+  history_retire(m);
+}
+
+void history_mark_mispredicted(Machine& m, Address address) {
+  if (HistoryEntry* e = awaiting(m.history, address)) e->state = kMispredicted;
+  history_retire(m);
+}
+
+void history_mark_exception(Machine& m, Address address, std::uint8_t code) {
+  if (HistoryEntry* e = awaiting(m.history, address)) e->state = code;
+  history_retire(m);
+}
+
+void history_clear_conditional(Machine& m) {
+  HistoryBuffer& h = m.history;
+  for (unsigned i = 0; i < h.size(); ++i) {
+    if (h[i].state == kNotExecutedConditional) h[i].state = kNotExecuted;
+    if (h[i].state == kExecutedConditional) h[i].state = kExecuted;
+  }
+  history_retire(m);
+}
+
+int history_restore_step(Machine& m) {
+  return m.serial() ? restore_serial(m) : restore_parallel(m);
+}
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+// The history buffer: every issued instruction in issue order with the value its destination
+// held before, so that retirement is in order and an exception or a misprediction can undo
+// register writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/core/processor_state.hpp"
+
+namespace sim {
+
+struct Machine;
+
+enum class HistoryKind : std::uint8_t {
+  ordinary = 0,  // loads included
+  store = 1,     // a store or exchange: its memory access waits until the entry is the head
+  end = 5,       // the end marker
+};
+
+// An entry's state; 5 and above is the exception code the instruction raised.
+enum HistoryState : std::uint8_t {
+  kNotExecuted = 0,
+  kExecuted = 1,
+  kNotExecutedConditional = 2,
+  kExecutedConditional = 3,
+  kMispredicted = 4,
+  kFirstException = 5,
+};
+
+struct HistoryEntry {
+  HistoryKind kind = HistoryKind::ordinary;
+  std::uint8_t state = kNotExecuted;
+  Address address = 0;
+  std::uint8_t reg = 0;    // destination; 0 when the instruction writes none
+  std::uint8_t count = 1;  // 2: the pair reg, reg+1 mod 32
+  Word old[2] = {};        // what the destination held when the entry was added
+};
+
+// Up to 15 entries, oldest first. Entries are found by address.
+class HistoryBuffer {
+ public:
+  static constexpr unsigned kCapacity = 15;
+
+  unsigned size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kCapacity; }
+  // i = 0 is the oldest.
+  HistoryEntry& operator[](unsigned i) { return ring_[(first_ + i) % kRing]; }
+  const HistoryEntry& operator[](unsigned i) const { return ring_[(first_ + i) % kRing]; }
+
+  void push(const HistoryEntry& entry);
+  // Removes entry i; the younger ones move up.
+  void remove(unsigned i);
+  void remove_head();
+  void remove_newest() { --count_; }
+  void clear() { count_ = 0; }
+
+  bool has_mispredicted() const;
+  // The entries of that address lose their conditional mark: 2 becomes 0, 3 becomes 1.
+  void clear_conditional(Address address);
+  // Removes the newest entry with that address (a squashed instruction), if any.
+  void remove_address(Address address);
+
+ private:
+  static constexpr unsigned kRing = 16;
+  std::array<HistoryEntry, kRing> ring_{};
+  unsigned first_ = 0;
+  unsigned count_ = 0;
+};
+
+// false when the buffer is full. The old value is read from the register file now.
+bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned reg, unsigned count,
+                       bool conditional);
+// Removes the head; an end marker there ends the program (run state 7).
+void history_remove_head(Machine& m);
+// Removes the head while it has executed and is no longer conditional; starts an exception or a
+// misprediction recovery, lets a store at the head go ahead, and ends the program at its end
+// marker.
+void history_retire(Machine& m);
+// Writeback's verdicts on the oldest entry of that address still waiting for one; each then
+// retires what it can.
+void history_mark_done(Machine& m, Address address);
+void history_mark_mispredicted(Machine& m, Address address);
+void history_mark_exception(Machine& m, Address address, std::uint8_t code);
+// A branch resolved as predicted: no entry is conditional any more; then retires.
+void history_clear_conditional(Machine& m);
+// One cycle of undoing register writes: serial mode from the newest entry, parallel mode from
+// the oldest. 0 when the buffer is empty, 1 while there is more to do.
+int history_restore_step(Machine& m);
+
+}  // namespace sim

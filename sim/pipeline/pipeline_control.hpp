@@ -1,0 +1,51 @@
+// The engine's control state: run state, stop codes, next-PC candidates and fetch flags.
+#pragma once
+
+#include <cstdint>
+
+#include "isa/fields.hpp"
+
+namespace sim {
+
+using isa::Address;
+
+// "No address" for the next-PC candidates and the fetch group.
+inline constexpr Address kNoAddress = 0xFFFFFFFF;
+
+// Its number is also the conditional flag fetch records with every address in parallel mode:
+// only 1 (speculating) marks an instruction as conditional.
+enum class RunState : std::uint8_t {
+  normal = 0,
+  speculating = 1,  // a bb0 or bb1 is issued and unresolved
+  exception_draining = 2,
+  exception_restoring = 3,
+  exception_reporting = 4,
+  mispredict_draining = 5,
+  mispredict_restoring = 6,
+  ended = 7,
+};
+
+// What a cycle tells the run driver.
+enum class StopCode : std::uint8_t {
+  cycle = 1,       // nothing to report
+  completed = 2,   // serial mode: an instruction completed (one step of T)
+  exception = 3,   // reported; the PC holds the faulting address plus 4
+  breakpoint = 4,  // a breakpoint at fetch, or the keyboard interrupt
+  end = 5,         // the end marker has retired
+};
+
+struct PipelineControl {
+  RunState run_state = RunState::normal;
+  std::uint8_t exception_code = 0;
+  Address exception_address = 0;
+  Address end_address = 0;        // the end marker's address plus 4
+  bool skip_fetch = false;        // the next normal cycle does not fetch
+  bool fetch_stopped = false;     // a jmp or jsr waits for its target register
+  bool delay_slot_fetch = false;  // serial mode: decode waits for a ".n" branch's delay slot
+  // Parallel mode: taken over by the next-PC selection at the end of a cycle, in this order.
+  Address redirect_a = kNoAddress;
+  Address redirect_b = kNoAddress;
+  Address sequential_next = kNoAddress;
+};
+
+}  // namespace sim

@@ -1,0 +1,169 @@
+// The stage lists of parallel mode and the squash of wrong-path instructions.
+#include "sim/pipeline/stage_lists.hpp"
+
+#include "sim/pipeline/machine.hpp"
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+namespace {
+
+constexpr unsigned kCapacities[4] = {2, 2, 8, 2};
+constexpr const char* kNames[4] = {texts::kFetchName, texts::kDecodeName, texts::kExecuteName,
+                                   texts::kWritebackName};
+
+// The highest entry holding the address, or -1.
+int highest_with(const StageList& list, Address address) {
+  for (int i = static_cast<int>(list.capacity); i-- > 0;) {
+    if (list.entries[i].valid && list.entries[i].address == address) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+StageLists::StageLists() {
+  for (int id = 0; id < 4; ++id) {
+    lists_[id].name = kNames[id];
+    lists_[id].capacity = kCapacities[id];
+  }
+}
+
+bool StageLists::add(int id, const StageEntry& entry) {
+  StageList& list = lists_[id];
+  for (int i = static_cast<int>(list.capacity); i-- > 0;) {
+    if (!list.entries[i].valid) {
+      list.entries[i] = entry;
+      list.entries[i].valid = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StageLists::remove(int id, Address address, StageEntry* out) {
+  StageList& list = lists_[id];
+  const int found = highest_with(list, address);
+  if (found < 0) return false;
+  if (out != nullptr) *out = list.entries[found];
+  for (unsigned i = found; i + 1 < list.capacity; ++i) list.entries[i] = list.entries[i + 1];
+  list.entries[list.capacity - 1] = StageEntry{};
+  return true;
+}
+
+int StageLists::conditional_of(int first, Address address) const {
+  for (int id = first == kAllLists ? 0 : first; id < 4; ++id) {
+    const StageList& list = lists_[id];
+    for (unsigned i = 0; i < list.capacity; ++i) {
+      if (list.entries[i].valid && list.entries[i].address == address) {
+        return list.entries[i].conditional;
+      }
+    }
+  }
+  return -1;
+}
+
+int StageLists::list_of(Address address) const {
+  for (int id = kFetchList; id <= kExecuteList; ++id) {
+    const StageList& list = lists_[id];
+    for (unsigned i = 0; i < list.capacity; ++i) {
+      if (list.entries[i].valid && list.entries[i].address == address) return id;
+    }
+  }
+  return -1;
+}
+
+void StageLists::set_conditional(Address address, std::uint8_t flag) {
+  for (int id = kFetchList; id <= kExecuteList; ++id) {
+    for (StageEntry& e : lists_[id].entries) {
+      if (e.valid && e.address == address) e.conditional = flag;
+    }
+  }
+}
+
+void StageLists::clear_all_conditional() {
+  for (StageList& list : lists_) {
+    for (StageEntry& e : list.entries) {
+      if (e.valid && e.conditional == 1) e.conditional = 0;
+    }
+  }
+}
+
+unsigned StageLists::count(int id) const {
+  unsigned n = 0;
+  for (const StageEntry& e : lists_[id].entries) n += e.valid ? 1 : 0;
+  return n;
+}
+
+void StageLists::record_execute_unit(Address address, UnitCode unit) {
+  const int found = highest_with(lists_[kDecodeList], address);
+  if (found >= 0) lists_[kDecodeList].entries[found].unit = unit;
+}
+
+void StageLists::purge_conditional(std::FILE* out) {
+  std::fputs(texts::kPurgeConditional, out);
+  for (StageList& list : lists_) {
+    for (StageEntry& e : list.entries) {
+      if (e.valid && e.conditional == 1) e.valid = false;
+    }
+  }
+}
+
+void StageLists::clear() {
+  for (StageList& list : lists_) list.entries.fill(StageEntry{});
+}
+
+bool StageLists::all_empty() const {
+  for (const StageList& list : lists_) {
+    for (const StageEntry& e : list.entries) {
+      if (e.valid) return false;
+    }
+  }
+  return true;
+}
+
+bool instruction_is_speculative(const Machine& m, Address address) {
+  return !m.serial() && m.stages.conditional_of(kDecodeList, address) == 1;
+}
+
+void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
+                const char* full_alarm) {
+  StageEntry entry;
+  if (!m.stages.remove(from, address, &entry)) {
+    std::fputs(missing_alarm, m.alarms);
+    return;
+  }
+  if (!m.stages.add(to, entry)) std::fputs(full_alarm, m.alarms);
+}
+
+void squash(Machine& m, Address address) {
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    StageList& list = m.stages.list(id);
+    const int found = highest_with(list, address);
+    if (found < 0) continue;
+    StageEntry& entry = list.entries[found];
+    entry.valid = false;
+    switch (id) {
+      case kFetchList:
+        if (m.stages.count(kFetchList) == 0) {
+          m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
+        }
+        break;
+      case kDecodeList:
+        for (DecodeSlot& slot : m.fetch.slots) {
+          if (slot.valid && slot.address == address) slot = DecodeSlot{};
+        }
+        break;
+      case kExecuteList:
+        if (Unit* unit = m.units.at(entry.unit)) unit->cancel(m, address);
+        m.history.remove_address(address);
+        break;
+      default:
+        writeback_cancel(m, address);
+        m.history.remove_address(address);
+        break;
+    }
+    return;
+  }
+}
+
+}  // namespace sim

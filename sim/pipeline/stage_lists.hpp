@@ -1,0 +1,75 @@
+// The stage lists of parallel mode: which instruction addresses are in fetch, decode, execution
+// and writeback, with the conditional mark each carries from fetch to issue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "sim/pipeline/unit.hpp"
+
+namespace sim {
+
+enum StageListId : int { kFetchList = 0, kDecodeList = 1, kExecuteList = 2, kWritebackList = 3 };
+inline constexpr int kAllLists = -1;  // for conditional_of: search every list
+
+struct StageEntry {
+  bool valid = false;
+  std::uint8_t conditional = 0;  // the run state when fetch entered the address; 1 = conditional
+  UnitCode unit = kNoUnit;
+  Address address = 0;
+  std::uint32_t fetch_cycle = 0;
+};
+
+// Each list has room for 8 entries, of which its capacity are used. Entries are not kept
+// contiguous: one can become invalid in place.
+struct StageList {
+  const char* name = "";
+  unsigned capacity = 0;
+  std::array<StageEntry, 8> entries{};
+};
+
+class StageLists {
+ public:
+  StageLists();  // names and capacities; empty
+
+  StageList& list(int id) { return lists_[id]; }
+  const StageList& list(int id) const { return lists_[id]; }
+
+  // Into the highest free entry; false when the list is full.
+  bool add(int id, const StageEntry& entry);
+  // Takes out the highest entry holding the address (into *out when given); the entries above
+  // it move down. false when no entry holds it.
+  bool remove(int id, Address address, StageEntry* out = nullptr);
+  // The conditional flag of the first entry with the address, from list first on (every list
+  // for kAllLists); -1 when none.
+  int conditional_of(int first, Address address) const;
+  // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address; -1 otherwise.
+  int list_of(Address address) const;
+  // Sets the flag of every entry with the address in FETCH, DEC and EXEC.
+  void set_conditional(Address address, std::uint8_t flag);
+  // Every conditional entry becomes unconditional (a branch resolved as predicted).
+  void clear_all_conditional();
+  unsigned count(int id) const;
+  // The unit that accepted the instruction in decode: the EXEC entry will carry it.
+  void record_execute_unit(Address address, UnitCode unit);
+  // Prints "PIPE(PURGE)" and invalidates every entry whose flag is 1, in place.
+  void purge_conditional(std::FILE* out);
+  void clear();
+  // True while nothing is listed: serial mode, or a drained parallel pipeline.
+  bool all_empty() const;
+
+ private:
+  std::array<StageList, 4> lists_;
+};
+
+// An instruction fetched under an unresolved bb0 or bb1: its entry from DEC on is marked 1.
+bool instruction_is_speculative(const Machine& m, Address address);
+// A wrong-path instruction leaves the pipeline wherever it is: the fetch access, a decode slot,
+// its unit, or the writeback buffer; its history entry goes too.
+void squash(Machine& m, Address address);
+// Moves an address from one list to the next; a missing entry or a full list writes its alarm.
+void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
+                const char* full_alarm);
+
+}  // namespace sim

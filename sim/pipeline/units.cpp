@@ -1,0 +1,25 @@
+// The units of the machine and their profiles.
+#include "sim/pipeline/units.hpp"
+
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+namespace {
+
+constexpr SingleSlotProfile kIntegerUnit1{UnitCode::integer1, core::compute_integer,
+                                          texts::kUe1Admitted, texts::kUe1Exception,
+                                          texts::kUe1Advance};
+constexpr SingleSlotProfile kIntegerUnit2{UnitCode::integer2, core::compute_integer,
+                                          texts::kUe2Admitted, texts::kUe2Exception,
+                                          texts::kUe2Advance};
+
+}  // namespace
+
+Units::Units() : integer1(kIntegerUnit1), integer2(kIntegerUnit2) {
+  by_code[static_cast<unsigned>(UnitCode::integer1)] = &integer1;
+  by_code[static_cast<unsigned>(UnitCode::integer2)] = &integer2;
+  by_code[static_cast<unsigned>(UnitCode::branch)] = &branch;
+  by_code[static_cast<unsigned>(UnitCode::end)] = &end;
+}
+
+}  // namespace sim

@@ -1,0 +1,33 @@
+// Every unit of the machine, and each one by its code.
+#pragma once
+
+#include <array>
+
+#include "sim/pipeline/branch_unit.hpp"
+#include "sim/pipeline/end_unit.hpp"
+#include "sim/pipeline/single_slot_unit.hpp"
+#include "sim/pipeline/unit.hpp"
+
+namespace sim {
+
+struct Units {
+  Units();
+  Units(const Units&) = delete;
+  Units& operator=(const Units&) = delete;
+
+  BranchUnit branch;
+  SingleSlotUnit integer1;
+  SingleSlotUnit integer2;
+  EndUnit end;
+  // The bit-field, floating-point, multiply, divide and load/store units plug into their slots
+  // of by_code when they are built; until then decode has nowhere to send their instructions.
+
+  // nullptr for kNoUnit and for a unit that does not exist yet.
+  Unit* at(UnitCode code) const {
+    const auto i = static_cast<unsigned>(code);
+    return i < kUnitCodes ? by_code[i] : nullptr;
+  }
+  std::array<Unit*, kUnitCodes> by_code{};
+};
+
+}  // namespace sim

@@ -1,0 +1,71 @@
+// The writeback buffer and the writeback stage.
+#include "sim/pipeline/writeback.hpp"
+
+#include "sim/pipeline/machine.hpp"
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+namespace {
+
+void release(Machine& m, const WritebackEntry& e) {
+  m.cpu.release_register(e.reg);
+  if (e.count == 2) m.cpu.release_register((e.reg + 1u) % 32);
+}
+
+}  // namespace
+
+bool request_writeback(Machine& m, Address address, std::uint8_t status, unsigned reg,
+                       const Word* value, unsigned count) {
+  auto& entries = m.writeback.entries;
+  if (entries[0].valid && entries[1].valid) return false;
+  WritebackEntry& e = entries[0].valid ? entries[1] : entries[0];
+  m.trace.line(texts::kWritebackIn, static_cast<int>(address),
+               static_cast<int>(m.cpu.completed_instructions()), static_cast<int>(m.cpu.cycle));
+  e.valid = true;
+  e.address = address;
+  e.status = status;
+  e.reg = static_cast<std::uint8_t>(reg);
+  e.count = static_cast<std::uint8_t>(count);
+  e.value[0] = value[0];
+  e.value[1] = count == 2 ? value[1] : 0;
+  if (!m.serial()) {
+    stage_move(m, kExecuteList, kWritebackList, address, texts::kExecuteEmpty,
+               texts::kWritebackFull);
+  }
+  return true;
+}
+
+bool writeback_stage(Machine& m) {
+  bool completed = false;
+  for (WritebackEntry& e : m.writeback.entries) {
+    if (!e.valid) continue;
+    e.valid = false;
+    m.cpu.write_register(e.reg, e.count, e.value);
+    if (!m.serial() && !m.stages.remove(kWritebackList, e.address)) {
+      std::fputs(texts::kWritebackEmpty, m.alarms);
+    }
+    release(m, e);
+    if (e.status == kCompleted) {
+      history_mark_done(m, e.address);
+    } else if (e.status == kMispredictedBranch) {
+      history_mark_mispredicted(m, e.address);
+    } else {
+      history_mark_exception(m, e.address, e.status);
+    }
+    if (e.status <= kMispredictedBranch) m.cpu.count_completed_instruction();
+    if (m.serial() && m.history.empty()) completed = true;
+  }
+  return completed;
+}
+
+void writeback_cancel(Machine& m, Address address) {
+  for (WritebackEntry& e : m.writeback.entries) {
+    if (e.valid && e.address == address) {
+      release(m, e);
+      e.valid = false;
+      return;
+    }
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,176 @@
+// The history buffer and the writeback buffer: retirement in order, the verdicts, the restore
+// steps of both modes, and the two writeback slots.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pipeline_fixture.hpp"
+
+using sim::HistoryKind;
+using sim::RunState;
+using test::Rig;
+
+namespace {
+
+// Stands in the load/store unit's slot to see what retirement tells it.
+struct RecordingUnit : sim::Unit {
+  int issue(sim::Machine&, const sim::IssueRequest&) override { return 0; }
+  int advance(sim::Machine&) override { return 0; }
+  void purge(sim::Machine&) override {}
+  int cancel(sim::Machine&, sim::Address) override { return 1; }
+  void commit(sim::Machine&, sim::Address address) override { commits.push_back(address); }
+  std::vector<sim::Address> commits;
+};
+
+void add(Rig& rig, sim::Address address, unsigned reg = 0, bool conditional = false,
+         HistoryKind kind = HistoryKind::ordinary) {
+  ASSERT_TRUE(sim::add_history_entry(rig.m, kind, address, reg, 1, conditional));
+}
+
+std::vector<std::uint8_t> states(const Rig& rig) {
+  std::vector<std::uint8_t> s;
+  for (unsigned i = 0; i < rig.m.history.size(); ++i) s.push_back(rig.m.history[i].state);
+  return s;
+}
+
+}  // namespace
+
+TEST(History, RetiresInOrderOnlyWhatHasExecutedAndIsNotConditional) {
+  Rig rig{test::engine_config(false)};
+  add(rig, 100);
+  add(rig, 104, 0, true);
+  add(rig, 108);
+  sim::history_mark_done(rig.m, 108);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 2, 1}));  // 108 waits behind the others
+  sim::history_mark_done(rig.m, 100);
+  sim::history_mark_done(rig.m, 104);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{3, 1}));  // executed, still conditional
+  sim::history_clear_conditional(rig.m);                      // the branch resolved as predicted
+  EXPECT_TRUE(rig.m.history.empty());
+}
+
+TEST(History, ExceptionsAtTheHead) {
+  Rig permitted{[] {
+    config::ConfigRecord r = test::engine_config(false);
+    r.control_register = 0;
+    return r;
+  }()};
+  add(permitted, 100);
+  add(permitted, 104);
+  sim::history_mark_exception(permitted.m, 104, 16);
+  EXPECT_EQ(permitted.m.control.run_state, RunState::normal);  // not the head yet
+  sim::history_mark_done(permitted.m, 100);
+  EXPECT_EQ(permitted.m.control.run_state, RunState::exception_draining);
+  EXPECT_EQ(permitted.m.control.exception_code, 16);
+  EXPECT_EQ(permitted.m.control.exception_address, 104u);
+
+  // Inhibited: the entry simply leaves at the head and the ones behind retire normally.
+  Rig inhibited{test::engine_config(false)};
+  add(inhibited, 100);
+  add(inhibited, 104);
+  sim::history_mark_done(inhibited.m, 104);
+  sim::history_mark_exception(inhibited.m, 100, 16);
+  EXPECT_TRUE(inhibited.m.history.empty());
+  EXPECT_EQ(inhibited.m.control.run_state, RunState::normal);
+}
+
+// The same instruction twice in flight (a short loop): a verdict goes to the older instance that
+// still waits for one, never to an entry that already has its verdict.
+TEST(History, AVerdictMarksTheOldestInstanceStillWaiting) {
+  Rig rig{test::engine_config(false)};
+  add(rig, 96);
+  add(rig, 100);
+  add(rig, 100);
+  sim::history_mark_exception(rig.m, 100, 16);
+  sim::history_mark_done(rig.m, 100);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 16, 1}));
+}
+
+TEST(History, TheHeadStartsRecoveryTellsAStoreOnceAndEndsTheProgram) {
+  Rig rig{test::engine_config(false)};
+  RecordingUnit load_store;
+  rig.m.units.by_code[static_cast<unsigned>(sim::UnitCode::load_store)] = &load_store;
+  add(rig, 200, 0, false, HistoryKind::store);
+  add(rig, 204);
+  add(rig, 208, 0, false, HistoryKind::end);
+  sim::history_retire(rig.m);
+  sim::history_retire(rig.m);
+  EXPECT_EQ(load_store.commits, (std::vector<sim::Address>{200}));
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 0, 0}));  // it waits for its writeback
+  sim::history_mark_done(rig.m, 200);
+  sim::history_mark_mispredicted(rig.m, 204);
+  EXPECT_EQ(rig.m.control.run_state, RunState::mispredict_draining);
+  rig.m.history.remove_head();
+  rig.m.control.run_state = RunState::normal;
+  sim::history_retire(rig.m);
+  EXPECT_EQ(rig.m.control.run_state, RunState::ended);
+  EXPECT_EQ(rig.m.control.end_address, 212u);
+  rig.m.units.by_code[static_cast<unsigned>(sim::UnitCode::load_store)] = nullptr;
+}
+
+TEST(History, SerialRestoreUndoesTwoWritesPerStepNewestFirst) {
+  Rig rig{test::engine_config(true)};
+  for (unsigned r = 5; r <= 7; ++r) rig.set(r, r * 10);  // old values 50, 60, 70
+  add(rig, 100, 5);
+  add(rig, 104, 6);
+  add(rig, 108, 7);
+  for (unsigned r = 5; r <= 7; ++r) rig.set(r, 0);
+  rig.m.history[0].state = sim::kExecuted;
+  rig.m.history[2].state = sim::kExecuted;
+  EXPECT_EQ(sim::history_restore_step(rig.m), 1);  // r7, then 104 dropped unexecuted, then r5
+  EXPECT_EQ(rig.reg(7), 70u);
+  EXPECT_EQ(rig.reg(6), 0u);
+  EXPECT_EQ(rig.reg(5), 50u);
+  EXPECT_EQ(sim::history_restore_step(rig.m), 0);
+}
+
+TEST(History, ParallelRestoreKeepsWhatWasNotConditional) {
+  Rig rig{test::engine_config(false)};
+  rig.set(5, 50);
+  add(rig, 100, 0);        // the branch's delay slot: executed, not conditional
+  add(rig, 104, 5, true);  // wrong path, executed: its write is undone
+  add(rig, 108, 0, true);  // wrong path, not executed: dropped
+  add(rig, 112, 0);        // right path, fetched after the resolution: stays
+  rig.set(5, 0);
+  rig.m.history[0].state = sim::kExecuted;
+  rig.m.history[1].state = sim::kExecutedConditional;
+  EXPECT_EQ(sim::history_restore_step(rig.m), 1);
+  EXPECT_EQ(rig.reg(5), 50u);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 2, 0}));
+  EXPECT_EQ(sim::history_restore_step(rig.m), 1);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 0}));
+  sim::history_retire(rig.m);
+  sim::history_mark_done(rig.m, 112);
+  EXPECT_EQ(sim::history_restore_step(rig.m), 0);
+}
+
+TEST(Writeback, TwoSlotsAPairAndTheSerialCompletion) {
+  Rig rig{test::engine_config(true)};
+  add(rig, 100, 31);
+  add(rig, 104, 7);
+  rig.m.cpu.reserve_register(31);
+  rig.m.cpu.reserve_register(7);
+  const sim::Word pair[2] = {0x11, 0x22};
+  EXPECT_TRUE(sim::request_writeback(rig.m, 100, sim::kCompleted, 31, pair, 2));
+  EXPECT_TRUE(sim::request_writeback(rig.m, 104, sim::kCompleted, 7, sim::Word{9}));
+  EXPECT_FALSE(sim::request_writeback(rig.m, 108, sim::kCompleted, 8, sim::Word{1}));
+  EXPECT_EQ(rig.m.writeback.entries[0].address, 100u);
+  EXPECT_EQ(rig.m.writeback.entries[1].address, 104u);
+  // Both results in one cycle; the second empties the history: an instruction completed.
+  EXPECT_TRUE(sim::writeback_stage(rig.m));
+  EXPECT_EQ(rig.reg(31), 0x11u);
+  EXPECT_EQ(rig.reg(0), 0u);  // the partner of r31 is r0, which stays zero
+  EXPECT_EQ(rig.reg(7), 9u);
+  EXPECT_EQ(rig.m.cpu.reservations, 0u);
+  EXPECT_EQ(rig.m.cpu.completed, 2u);
+  EXPECT_FALSE(sim::writeback_stage(rig.m));
+
+  // A cancelled entry releases its register and is never written.
+  add(rig, 112, 9);
+  rig.m.cpu.reserve_register(9);
+  EXPECT_TRUE(sim::request_writeback(rig.m, 112, sim::kCompleted, 9, sim::Word{5}));
+  sim::writeback_cancel(rig.m, 112);
+  EXPECT_TRUE(rig.m.cpu.register_is_free(9));
+  sim::writeback_stage(rig.m);
+  EXPECT_EQ(rig.reg(9), 0u);
+}

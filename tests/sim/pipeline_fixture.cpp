@@ -1,0 +1,58 @@
+// The pipeline test rig.
+#include "pipeline_fixture.hpp"
+
+#include <atomic>
+
+namespace test {
+
+Rig::Rig(const config::ConfigRecord& record) : m(record) {
+  static std::atomic<int> counter{0};
+  trace_path_ = ::testing::TempDir() + "pipeline_trace_" + std::to_string(counter++) + ".log";
+  m.trace.open(trace_path_.c_str());
+  m.trace.toggle();
+  m.out = std::tmpfile();
+  m.alarms = std::tmpfile();
+}
+
+Rig::~Rig() {
+  std::fclose(m.out);
+  std::fclose(m.alarms);
+  std::remove(trace_path_.c_str());
+}
+
+void Rig::load(sim::Address address, std::initializer_list<sim::Word> program) {
+  load(address, std::vector<sim::Word>(program));
+}
+
+void Rig::load(sim::Address address, const std::vector<sim::Word>& program) {
+  m.memory.memory_load_words(address, program.data(), program.size());
+  m.cpu.set_pc(address);
+}
+
+sim::StopCode Rig::run(unsigned limit) {
+  for (unsigned i = 0; i < limit; ++i) {
+    const sim::StopCode code = sim::run_step(m);
+    if (code >= sim::StopCode::exception) return code;
+  }
+  ADD_FAILURE() << "no stop after " << limit << " cycles";
+  return sim::StopCode::cycle;
+}
+
+sim::StopCode Rig::step() {
+  for (unsigned i = 0; i < 100000; ++i) {
+    const sim::StopCode code = sim::run_step(m);
+    if (code != sim::StopCode::cycle || !m.serial()) return code;
+  }
+  ADD_FAILURE() << "no step completed";
+  return sim::StopCode::cycle;
+}
+
+std::string Rig::trace() {
+  m.trace.flush();
+  std::FILE* f = std::fopen(trace_path_.c_str(), "rb");
+  std::string text = read_file(f);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace test

@@ -1,0 +1,110 @@
+// Shared by the pipeline tests: instruction words built from the opcode table, and a machine
+// with its trace, messages and alarms captured, run until it stops.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "isa/fields.hpp"
+#include "isa/opcode_table.hpp"
+#include "sim/pipeline/engine.hpp"
+#include "sim/pipeline/machine.hpp"
+#include "support/test_support.hpp"
+
+namespace words {
+
+using isa::Form;
+using isa::InstructionWord;
+
+inline InstructionWord base(Form form) { return isa::row_of(form).value; }
+
+// Register forms: rd, rs1, rs2.
+inline InstructionWord rrr(Form form, unsigned rd, unsigned rs1, unsigned rs2) {
+  return isa::place(isa::place(isa::place(base(form), isa::kRd, rd), isa::kRs1, rs1), isa::kRs2,
+                    rs2);
+}
+// Immediate forms: rd, rs1, imm16.
+inline InstructionWord rri(Form form, unsigned rd, unsigned rs1, unsigned imm16) {
+  return isa::place(isa::place(isa::place(base(form), isa::kRd, rd), isa::kRs1, rs1), isa::kImm16,
+                    imm16);
+}
+inline InstructionWord delayed(Form form, InstructionWord word) {
+  return word | isa::delayed_bit(form);
+}
+// bb0/bb1: the bit tested, the register, the displacement in words.
+inline InstructionWord bb(Form form, unsigned bit, unsigned rs1, int words, bool n = false) {
+  const InstructionWord w =
+      isa::place(isa::place(isa::place(base(form), isa::kB5, bit), isa::kRs1, rs1), isa::kD16,
+                 static_cast<std::uint32_t>(words));
+  return n ? delayed(form, w) : w;
+}
+// br/bsr: the displacement in words.
+inline InstructionWord br(Form form, int words, bool n = false) {
+  const InstructionWord w = isa::place(base(form), isa::kD26, static_cast<std::uint32_t>(words));
+  return n ? delayed(form, w) : w;
+}
+// jmp/jsr: the target register.
+inline InstructionWord jump(Form form, unsigned rs2, bool n = false) {
+  const InstructionWord w = isa::place(base(form), isa::kRs2, rs2);
+  return n ? delayed(form, w) : w;
+}
+inline InstructionWord ldcr(unsigned rd) { return isa::place(base(Form::ldcr), isa::kRd, rd); }
+inline InstructionWord stcr(unsigned rs1) { return isa::place(base(Form::stcr), isa::kRs1, rs1); }
+inline constexpr InstructionWord kStop = isa::kStopWord;
+
+}  // namespace words
+
+namespace test {
+
+// The fastest memory: a read posted in cycle c is answered in cycle c+1.
+inline config::ConfigRecord engine_config(bool serial, unsigned access_time = 2) {
+  config::ConfigRecord r = test_config();
+  r.serial_mode = serial ? 1 : 0;
+  r.mem_access_time = static_cast<std::uint8_t>(access_time);
+  return r;
+}
+
+inline std::string read_file(std::FILE* f) {
+  std::fflush(f);
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::getc(f)) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+// A machine whose trace is on, written to a file of its own, and whose messages and alarms go to
+// temporary files.
+class Rig {
+ public:
+  explicit Rig(const config::ConfigRecord& record);
+  ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  // Words from address on; the PC starts at the first.
+  void load(sim::Address address, std::initializer_list<sim::Word> program);
+  void load(sim::Address address, const std::vector<sim::Word>& program);
+  void set(unsigned reg, sim::Word value) { m.cpu.write_register(reg, 1, &value); }
+  sim::Word reg(unsigned number) const { return m.cpu.reg(number); }
+
+  // run_step until a stop code of 3, 4 or 5; fails the test after limit cycles.
+  sim::StopCode run(unsigned limit = 100000);
+  // One step, as T does it: one completed instruction (serial) or one cycle (parallel).
+  sim::StopCode step();
+
+  std::string trace();
+  std::string out() { return read_file(m.out); }
+  std::string alarms() { return read_file(m.alarms); }
+
+  sim::Machine m;
+
+ private:
+  std::string trace_path_;
+};
+
+}  // namespace test

@@ -1,0 +1,2 @@
+; a loop that never ends: only the keyboard interrupt stops E
+inicio: br inicio
