@@ -10,23 +10,27 @@
 #
 # The programs print ISO-8859-1 texts; on a UTF-8 terminal they are shown through luit (or
 # converted with iconv when the output is not a terminal), so accented letters read right.
+#
+# PROC_BUILD_DIR names another build tree to use (the tests run the demo in theirs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$PWD
+build=${PROC_BUILD_DIR:-build}
 
 scripts/install-deps.sh >&2
-if [[ -f build/CMakeCache.txt ]]; then
-  cmake --build build -j "$(nproc)" --target procasm procsim example_configs >&2
+if [[ -f $build/CMakeCache.txt ]]; then
+  cmake --build "$build" -j "$(nproc)" --target procasm procsim example_configs >&2
 else
-  scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DPROC_TESTS=OFF >&2
+  scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DPROC_TESTS=OFF >&2
 fi
 
 # The simulator writes its trace file, traza.log, in the folder where it runs.
-mkdir -p build/demo
-cd build/demo
+mkdir -p "$build/demo"
+cd "$build/demo"
+echo "\$ cd $(realpath --relative-to="$repo" .)"
 bin=../bin
-source=../../examples/suma_vector.s
+source=$(realpath --relative-to=. "$repo/examples/suma_vector.s")
 config=../examples/serie-directa-cb.cfg
-echo "\$ cd build/demo"
 
 utf8=0
 [[ "$(locale charmap 2>/dev/null || true)" == UTF-8 ]] && utf8=1
