@@ -6,7 +6,7 @@
 ;
 ; INCLUDE looks for the file in the working folder first, then in each -I folder.
 ; At the end: r2 = 0x12345678, r3 = 0x00010001, r4 = 0x1236567A.
-; Without the DEFINE line, the ELSE branch is assembled instead and r4 = 0x12355679.
+; Without the DEFINE line, the ELSE branch is assembled instead: r4 = 0x12355679, r5 = 1.
 
         INCLUDE macros_defs.s       ; defines the macro CARGA
         DEFINE DOBLE                ; makes IFDEF DOBLE below true

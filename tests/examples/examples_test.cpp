@@ -204,7 +204,6 @@ class Scratch {
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  const fs::path& dir() const { return dir_; }
 
   ProgramRun run(const std::string& command, const std::string& input = "") const {
     std::ofstream(dir_ / "in", std::ios::binary) << input;
