@@ -30,6 +30,8 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
                                     record.icache_access_time, record.icache_blocks_per_set,
                                     record.icache_placement);
   accesses = misses = 0;
+  engine_.reset(geometry);
+  fetch_ = {};
 }
 
 }  // namespace sim

@@ -25,8 +25,8 @@ struct Machine {
   Trace trace;
   ProcessorState cpu{trace};
   MainMemory memory;
-  InstructionCache icache;
-  DataCache dcache{memory};
+  InstructionCache icache{memory, trace, cpu};
+  DataCache dcache{memory, trace, cpu};
 };
 
 }  // namespace sim
