@@ -23,9 +23,6 @@ class DivideUnit final : public Unit {
   int cancel(Machine& m, Address address) override;
   bool busy() const override { return record_.busy; }
 
-  const UnitRecord& record() const { return record_; }
-  std::uint8_t countdown() const { return countdown_; }
-
  private:
   const core::ComputeFunction compute_;
   UnitRecord record_;

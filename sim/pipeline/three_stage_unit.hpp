@@ -33,11 +33,10 @@ class ThreeStageUnit final : public Unit {
   int cancel(Machine& m, Address address) override;
   bool busy() const override;
 
+ private:
   // The stages in the order an instruction passes them.
   enum Stage : unsigned { kEntry = 0, kMiddle = 1, kExit = 2 };
-  const UnitRecord& stage(Stage s) const { return stages_[s]; }
 
- private:
   const ThreeStageProfile profile_;
   const core::ComputeFunction compute_;
   std::array<UnitRecord, 3> stages_{};
