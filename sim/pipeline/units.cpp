@@ -20,6 +20,7 @@ Units::Units() : integer1(kIntegerUnit1), integer2(kIntegerUnit2) {
   by_code[static_cast<unsigned>(UnitCode::integer2)] = &integer2;
   by_code[static_cast<unsigned>(UnitCode::branch)] = &branch;
   by_code[static_cast<unsigned>(UnitCode::end)] = &end;
+  by_code[static_cast<unsigned>(UnitCode::load_store)] = &load_store;
 }
 
 }  // namespace sim

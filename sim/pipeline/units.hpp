@@ -5,6 +5,7 @@
 
 #include "sim/pipeline/branch_unit.hpp"
 #include "sim/pipeline/end_unit.hpp"
+#include "sim/pipeline/load_store_unit.hpp"
 #include "sim/pipeline/single_slot_unit.hpp"
 #include "sim/pipeline/unit.hpp"
 
@@ -19,8 +20,9 @@ struct Units {
   SingleSlotUnit integer1;
   SingleSlotUnit integer2;
   EndUnit end;
-  // The bit-field, floating-point, multiply, divide and load/store units plug into their slots
-  // of by_code when they are built; until then decode has nowhere to send their instructions.
+  LoadStoreUnit load_store;
+  // The bit-field, floating-point, multiply and divide units plug into their slots of by_code
+  // when they are built; until then decode has nowhere to send their instructions.
 
   // nullptr for kNoUnit and for a unit that does not exist yet.
   Unit* at(UnitCode code) const {
