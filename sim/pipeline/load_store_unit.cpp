@@ -42,7 +42,6 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   const bool load = a.kind == AccessKind::load;
   if (count_ == kQueueCapacity || (load ? loads_ == kMaxLoads : stores_ == kMaxStores)) return 0;
   QueueEntry e;
-  e.word = request.word;
   e.address = request.address;
   e.access = a;
   const Word immediate = static_cast<Word>(static_cast<std::int16_t>(isa::imm16(request.word)));

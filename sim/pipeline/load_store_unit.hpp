@@ -17,17 +17,6 @@ class LoadStoreUnit final : public Unit {
   static constexpr unsigned kMaxLoads = 4;
   static constexpr unsigned kMaxStores = 3;  // stores and exchanges together
 
-  // The steps of the access in progress.
-  enum class Step : std::uint8_t {
-    access = 1,       // load: read; store: read the word a byte or halfword merges into;
-                      // exchange: read the old word
-    send_memory = 2,  // write main memory beside the cache (.wt, or an exchange under copy-back)
-    write = 3,        // write through the data cache
-    lock = 4,         // exchange: take main memory for the data side
-    unlock = 5,       // exchange: give it back
-    complete = 6,     // hand the result to writeback
-  };
-
   int issue(Machine& m, const IssueRequest& request) override;
   // Nonzero while an access is queued or in progress.
   int advance(Machine& m) override;
@@ -44,8 +33,18 @@ class LoadStoreUnit final : public Unit {
   bool access_in_progress() const { return request_.active; }
 
  private:
+  // The steps of the access in progress.
+  enum class Step : std::uint8_t {
+    access = 1,       // load: read; store: read the word a byte or halfword merges into;
+                      // exchange: read the old word
+    send_memory = 2,  // write main memory beside the cache (.wt, or an exchange under copy-back)
+    write = 3,        // write through the data cache
+    lock = 4,         // exchange: take main memory for the data side
+    unlock = 5,       // exchange: give it back
+    complete = 6,     // hand the result to writeback
+  };
+
   struct QueueEntry {
-    InstructionWord word = 0;
     Address address = 0;
     core::MemoryAccess access;
     bool ready = false;  // loads at once; stores and exchanges once they are the oldest
