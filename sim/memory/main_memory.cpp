@@ -237,11 +237,19 @@ void MainMemory::memory_cancel_read(Address address) {
 }
 
 bool MainMemory::memory_write_pending(Address address) const {
-  if (writes_in_stages_ == 0) return false;
   const Address w = address & ~3u;
+  // A write covers the word as its first word or, for a pair, as its second.
+  const auto writes = [w](const MemoryRequest& r) {
+    const Address first = r.address & ~3u;
+    return r.type == kWrite && (first == w || (r.count == 2 && first + 4 == w));
+  };
+  if (request_.valid && writes(request_)) return true;
+  for (unsigned i = head_; i != tail_; i = (i + 1) % kQueueSlots) {
+    if (writes(queue_[i])) return true;
+  }
+  if (writes_in_stages_ == 0) return false;
   for (unsigned i = 0; i < stage_count_; ++i) {
-    const MemoryRequest& r = stages_[i];
-    if (r.valid && r.type == kWrite && r.address - w <= 3) return true;
+    if (stages_[i].valid && writes(stages_[i])) return true;
   }
   return false;
 }

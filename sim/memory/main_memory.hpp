@@ -104,7 +104,9 @@ class MainMemory {
   // Withdraws a read of that address from the last stage or from the queue. The withdrawn read
   // is never answered, so it frees its modules and no longer counts as outstanding at the port.
   void memory_cancel_read(Address address);
-  // True while a write (type 2) whose address lies in the word of address is in a stage.
+  // True while a write (type 2) to the word of address is unfinished: in the request mailbox,
+  // the queue or a stage, as the word itself or as the second word of a pair. A byte or
+  // halfword store merges into the memory word, so it must not read it before such a write.
   bool memory_write_pending(Address address) const;
   // A cache's or the load/store unit's request through the port: 1 accepted, 0 refused.
   int memory_transaction(PortClient client, std::uint8_t type, int count, Address address,

@@ -12,6 +12,16 @@ inline constexpr char kFetchOut[] = "FETCH(salida)\tPC = %d\t\t\t\tCiclo = %d\n"
 // Writeback: address, completed instructions, cycle.
 inline constexpr char kWritebackIn[] = "WR_BCK(entrada)\tDIR = %d\t\tTot. Inst: %d\tCiclo = %d\n";
 
+// The load/store unit. Trace: a store starting (address, first data word); an access handed to
+// writeback (address, register, first data word; register 0 for a store). Standard error: a
+// misaligned access (address, fetch PC).
+inline constexpr char kStoreAccess[] = "DIR: 0x%x ST VALOR=%d\n";
+inline constexpr char kAccessDone[] = "DIR: 0x%x LD REG=%d VALOR=%d\n";
+inline constexpr char kMisalignedHalfword[] =
+    "\a\aERROR: alineamiento a media palabra erroneo. Direccion: 0x%x. PC: 0x%x\n";
+inline constexpr char kMisalignedWord[] =
+    "\a\aERROR: alineamiento a palabra erroneo. Direccion: 0x%x. PC: 0x%x\n";
+
 // Integer units: PC, destination, cycle.
 inline constexpr char kUe1Admitted[] = "UE1(admitida)\tPC = %d\tReg. Destino = %d\tCiclo = %d\n";
 inline constexpr char kUe2Admitted[] = "UE2(admitida)\tPC = %d\tReg. Destino = %d\tCiclo = %d\n";

@@ -37,6 +37,7 @@ Units::Units()
   by_code[static_cast<unsigned>(UnitCode::floating)] = &floating;
   by_code[static_cast<unsigned>(UnitCode::multiply)] = &multiply;
   by_code[static_cast<unsigned>(UnitCode::divide)] = &divide;
+  by_code[static_cast<unsigned>(UnitCode::load_store)] = &load_store;
 }
 
 }  // namespace sim

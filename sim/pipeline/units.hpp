@@ -6,6 +6,7 @@
 #include "sim/pipeline/branch_unit.hpp"
 #include "sim/pipeline/divide_unit.hpp"
 #include "sim/pipeline/end_unit.hpp"
+#include "sim/pipeline/load_store_unit.hpp"
 #include "sim/pipeline/single_slot_unit.hpp"
 #include "sim/pipeline/three_stage_unit.hpp"
 #include "sim/pipeline/unit.hpp"
@@ -25,10 +26,9 @@ struct Units {
   ThreeStageUnit floating;
   ThreeStageUnit multiply;
   DivideUnit divide;
-  // The load/store unit plugs into its slot of by_code when it is built; until then decode has
-  // nowhere to send its instructions.
+  LoadStoreUnit load_store;
 
-  // nullptr for kNoUnit and for a unit that does not exist yet.
+  // nullptr for kNoUnit.
   Unit* at(UnitCode code) const {
     const auto i = static_cast<unsigned>(code);
     return i < kUnitCodes ? by_code[i] : nullptr;

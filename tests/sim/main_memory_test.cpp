@@ -287,6 +287,27 @@ TEST(MainMemoryTiming, WritePendingWhileInTheStages) {
   EXPECT_EQ(m.read_word(0x100), 1u);
 }
 
+// A write still in the mailbox or the queue is as unfinished as one in a stage, and a pair
+// covers its second word too.
+TEST(MainMemoryTiming, WritePendingFromTheMailboxOn) {
+  Controller c(4, 1);
+  MainMemory& m = c.memory;
+  const Word v[2] = {1, 2};
+  c.cycle([&] { m.memory_transaction(sim::kDataClient, sim::kWrite, 1, 0x100, v); });
+  c.cycle([&] {
+    m.memory_transaction(sim::kDataClient, sim::kWrite, 2, 0x1FC, v);
+    EXPECT_TRUE(m.memory_write_pending(0x200));  // in the mailbox
+  });
+  EXPECT_EQ(m.queued(), 1u);  // the one module is busy with the first write
+  EXPECT_TRUE(m.memory_write_pending(0x1FE));
+  EXPECT_TRUE(m.memory_write_pending(0x203));
+  EXPECT_FALSE(m.memory_write_pending(0x204));
+  EXPECT_FALSE(m.memory_write_pending(0x1F8));
+  while (m.memory_busy()) c.cycle();
+  EXPECT_FALSE(m.memory_write_pending(0x200));
+  EXPECT_EQ(m.read_word(0x200), 2u);
+}
+
 TEST(MainMemoryTiming, TraceLines) {
   const std::string path = ::testing::TempDir() + "memory_trace.log";
   {
