@@ -122,7 +122,13 @@ bool StageLists::all_empty() const {
 }
 
 bool instruction_is_speculative(const Machine& m, Address address) {
-  return !m.serial() && m.stages.conditional_of(kDecodeList, address) == 1;
+  if (m.serial()) return false;
+  if (m.stages.conditional_of(kDecodeList, address) == 1) return true;
+  // The word issued right behind an unresolved bb0 or bb1 was fetched in the branch's own group,
+  // before the branch made anything conditional, yet it depends on the branch all the same
+  // (unless it is the delay slot, which always executes). Left unconditional, a misprediction
+  // would keep its result when it is on the wrong path.
+  return m.control.run_state == RunState::speculating && !m.units.branch.is_delay_slot(address);
 }
 
 void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
@@ -135,8 +141,27 @@ void stage_move(Machine& m, int from, int to, Address address, const char* missi
   if (!m.stages.add(to, entry)) std::fputs(full_alarm, m.alarms);
 }
 
-void squash(Machine& m, Address address) {
-  for (int id = kFetchList; id <= kWritebackList; ++id) {
+// With no FETCH entry left, the access in progress fetches for nobody: fetch would otherwise
+// take its words for the next group's.
+void cancel_fetch_if_unwanted(Machine& m, Address address) {
+  if (m.stages.count(kFetchList) == 0) {
+    m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
+  }
+}
+
+void stage_purge_conditional(Machine& m) {
+  const bool fetching = m.stages.count(kFetchList) != 0;
+  const Address group = m.fetch.fetch_group_pc;
+  m.stages.purge_conditional(m.out);
+  if (fetching) cancel_fetch_if_unwanted(m, group);
+}
+
+namespace {
+
+// Takes the instruction out of the first list from first on that holds it; true when it had
+// reached a unit (its history entry then exists).
+bool take_out(Machine& m, Address address, int first) {
+  for (int id = first; id <= kWritebackList; ++id) {
     StageList& list = m.stages.list(id);
     const int found = highest_with(list, address);
     if (found < 0) continue;
@@ -144,25 +169,37 @@ void squash(Machine& m, Address address) {
     entry.valid = false;
     switch (id) {
       case kFetchList:
-        if (m.stages.count(kFetchList) == 0) {
-          m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
-        }
-        break;
+        cancel_fetch_if_unwanted(m, address);
+        return false;
       case kDecodeList:
         for (DecodeSlot& slot : m.fetch.slots) {
           if (slot.valid && slot.address == address) slot = DecodeSlot{};
         }
-        break;
+        return false;
       case kExecuteList:
         if (Unit* unit = m.units.at(entry.unit)) unit->cancel(m, address);
-        m.history.remove_address(address);
-        break;
+        return true;
       default:
         writeback_cancel(m, address);
-        m.history.remove_address(address);
-        break;
+        return true;
     }
-    return;
+  }
+  return false;
+}
+
+}  // namespace
+
+void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList); }
+
+void squash(Machine& m, Address address) {
+  if (take_out(m, address, kFetchList)) m.history.remove_address(address);
+}
+
+void squash_conditional_fetches(Machine& m) {
+  for (int id = kFetchList; id <= kDecodeList; ++id) {
+    for (const StageEntry& e : m.stages.list(id).entries) {
+      if (e.valid && e.conditional == 1) squash(m, e.address);
+    }
   }
 }
 

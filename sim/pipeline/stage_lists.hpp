@@ -63,8 +63,17 @@ class StageLists {
   std::array<StageList, 4> lists_;
 };
 
-// An instruction fetched under an unresolved bb0 or bb1: its entry from DEC on is marked 1.
+// An instruction issued while a bb0 or bb1 is unresolved (its stage entry from DEC on is marked
+// 1, or it issues behind the branch), other than the branch's delay slot. Never in serial mode.
 bool instruction_is_speculative(const Machine& m, Address address);
+// The end of a misprediction recovery: the conditional entries go ("PIPE(PURGE)" on m.out),
+// and with them the fetch access they were waiting for.
+void stage_purge_conditional(Machine& m);
+// An issued instruction leaves its unit or the writeback buffer; its history entry stays.
+void withdraw(Machine& m, Address address);
+// A misprediction: every word fetched under the prediction and not yet issued is on the wrong
+// path (the branch unit has confirmed those that are not) and leaves fetch and decode.
+void squash_conditional_fetches(Machine& m);
 // A wrong-path instruction leaves the pipeline wherever it is: the fetch access, a decode slot,
 // its unit, or the writeback buffer; its history entry goes too.
 void squash(Machine& m, Address address);

@@ -98,6 +98,9 @@ class Rig {
   sim::StopCode step();
 
   std::string trace();
+  // The trace without main memory's own lines (TRANSACCION, MEMORIA), which depend only on the
+  // memory timing that the memory tests check.
+  std::string pipeline_trace();
   std::string out() { return read_file(m.out); }
   std::string alarms() { return read_file(m.alarms); }
 
