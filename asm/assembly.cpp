@@ -11,12 +11,12 @@ void Assembly::fatal_error(const std::string& message) const {
   throw Exit{kStatusFailed};
 }
 
-void Assembly::warn(WarningCode code, const std::string& label) {
+void Assembly::warn(WarningCode code, std::string_view label) {
   static constexpr const char* kTexts[] = {texts::kTableFull, texts::kAlreadyDefined,
                                            texts::kNotDefined, texts::kNotAligned};
   const int n = static_cast<int>(code);
   std::fprintf(err, texts::kWarning, texts::kProgramName, line_number, n, kTexts[n - 1],
-               label.c_str());
+               std::string(label).c_str());
   program_ok = false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace assembler {
 
@@ -39,7 +40,7 @@ struct Assembly {
   // Prints "file(line) - message" on out and ends the run with status 255.
   [[noreturn]] void fatal_error(const std::string& message) const;
   // Prints the warning on err and clears program_ok.
-  void warn(WarningCode code, const std::string& label);
+  void warn(WarningCode code, std::string_view label);
 };
 
 }  // namespace assembler

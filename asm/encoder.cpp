@@ -81,7 +81,33 @@ std::uint32_t plain_suffix_bits(Variant v, Suffix s) {
   }
 }
 
+constexpr std::size_t kMnemonics = static_cast<std::size_t>(isa::Mnemonic::stop) + 1;
+
+constexpr bool forms_fit() {
+  for (std::size_t m = 0; m < kMnemonics; ++m) {
+    std::size_t n = 0;
+    for (const isa::OpcodeRow& row : isa::kOpcodeTable)
+      if (static_cast<std::size_t>(row.mnemonic) == m) ++n;
+    if (n > kMaxForms) return false;
+  }
+  return true;
+}
+static_assert(forms_fit(), "a mnemonic has more forms than kMaxForms");
+
 }  // namespace
+
+FormChoices forms_of(isa::Mnemonic mnemonic) {
+  // Built once: the parser asks for every instruction it reads.
+  static const std::array<FormChoices, kMnemonics> table = [] {
+    std::array<FormChoices, kMnemonics> t{};
+    for (const isa::OpcodeRow& row : isa::kOpcodeTable) {
+      FormChoices& forms = t[static_cast<std::size_t>(row.mnemonic)];
+      forms.items[forms.count++] = {&row};
+    }
+    return t;
+  }();
+  return table[static_cast<std::size_t>(mnemonic)];
+}
 
 bool accept_suffix(FormChoice& choice, const Token& token) {
   const Variant v = choice.row->variant;

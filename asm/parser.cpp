@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "asm/texts.hpp"
 
@@ -40,7 +41,7 @@ std::uint32_t byte_swapped(std::uint32_t v) {
 
 // The bytes a data string stands for: backslash pairs are escapes, an unknown pair (or a lone
 // backslash at the end) is the byte 0xFF.
-std::vector<unsigned char> string_bytes(const std::string& text) {
+std::vector<unsigned char> string_bytes(std::string_view text) {
   std::vector<unsigned char> bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
@@ -180,31 +181,28 @@ void Parser::res() {
 }
 
 void Parser::instruction(isa::Mnemonic mnemonic) {
-  std::vector<FormChoice> choices;
-  for (const isa::OpcodeRow& row : isa::kOpcodeTable)
-    if (row.mnemonic == mnemonic) choices.push_back({&row});
+  FormChoices choices = forms_of(mnemonic);
   // Each suffix keeps the forms that take it; one that no form takes is left to the operands,
   // where it is a syntax error.
   for (;;) {
     const Token& t = peek();
     if (t.kind != TokenKind::suffix && t.kind != TokenKind::prec3 && t.kind != TokenKind::prec2)
       break;
-    std::vector<FormChoice> kept;
-    for (FormChoice c : choices)
-      if (accept_suffix(c, t)) kept.push_back(c);
-    if (kept.empty()) break;
-    choices = std::move(kept);
+    FormChoices kept = choices;
+    kept.filter([&t](FormChoice& c) { return accept_suffix(c, t); });
+    if (kept.count == 0) break;
+    choices = kept;
     take();
   }
-  std::erase_if(choices, [](FormChoice& c) { return !finish_suffixes(c); });
-  if (choices.empty()) syntax_error();
+  choices.filter([](FormChoice& c) { return finish_suffixes(c); });
+  if (choices.count == 0) syntax_error();
   const FormChoice* chosen = nullptr;
-  const std::uint32_t fields = operands(choices, chosen);
+  const std::uint32_t fields = operands(choices.view(), chosen);
   if (chosen->refusal != nullptr) assembly_.fatal_error(chosen->refusal);
   sections_.place_word(chosen->row->value | chosen->bits | fields);
 }
 
-std::uint32_t Parser::operands(const std::vector<FormChoice>& choices, const FormChoice*& chosen) {
+std::uint32_t Parser::operands(std::span<const FormChoice> choices, const FormChoice*& chosen) {
   chosen = &choices.front();
   switch (chosen->row->operands) {
     case Operands::none:
@@ -323,7 +321,7 @@ std::uint32_t Parser::unsigned5() {
 
 std::uint32_t Parser::bit_number() {
   if (peek().kind != TokenKind::ident) return unsigned5();
-  const std::string name = take().text;
+  const std::string name(take().text);
   for (std::size_t b = 0; b < kConditions.size(); ++b)
     if (!kConditions[b].empty() && name == kConditions[b]) return static_cast<std::uint32_t>(b);
   std::vector<char> message(name.size() + sizeof texts::kUnknownCondition);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "asm/assembly.hpp"
 #include "asm/encoder.hpp"
@@ -33,7 +33,7 @@ class Parser {
   void data();
   void res();
   void instruction(isa::Mnemonic mnemonic);
-  std::uint32_t operands(const std::vector<FormChoice>& choices, const FormChoice*& chosen);
+  std::uint32_t operands(std::span<const FormChoice> choices, const FormChoice*& chosen);
 
   std::uint32_t reg();
   std::uint32_t number();

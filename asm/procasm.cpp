@@ -2,6 +2,9 @@
 // places every word, resolution of forward references, the entry point and the program file.
 #include "asm/procasm.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -41,14 +44,40 @@ int preprocess(const Options& options, const std::string& target) {
   return result;
 }
 
-bool read_file(const std::string& path, std::string& text) {
-  const FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  char block[8192];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file.get())) > 0) text.append(block, n);
-  return std::ferror(file.get()) == 0;
-}
+// The preprocessed text, mapped into memory as it is in the file: the scanner reads it in place.
+class MappedText {
+ public:
+  MappedText() = default;
+  MappedText(const MappedText&) = delete;
+  MappedText& operator=(const MappedText&) = delete;
+  ~MappedText() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+
+  // False when the file cannot be opened, examined or mapped.
+  bool map(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_size > 0) {
+      void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                          MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      ok = data != MAP_FAILED;
+      if (ok) {
+        data_ = data;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+    return ok;
+  }
+  std::string_view text() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   const Options options = parse_command_line(argc, argv, err);
@@ -82,8 +111,8 @@ int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   if (preprocess(options, target) != 0) return kStatusPreprocessor;
   if (options.preprocess_only) return 0;
 
-  std::string text;
-  if (!read_file(target, text)) {
+  MappedText text;
+  if (!text.map(target)) {
     std::fprintf(out, texts::kCannotOpen, texts::kProgramName, target.c_str());
     return kStatusFailed;
   }
@@ -102,7 +131,7 @@ int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
 
   SymbolTable symbols(assembly);
   Sections sections(assembly, pid);
-  Scanner scanner(text, assembly);
+  Scanner scanner(text.text(), assembly);
   Parser(scanner, assembly, symbols, sections).parse_program();
   sections.close_section();
   if (!scanner.counting_suspended()) --assembly.line_number;

@@ -12,9 +12,25 @@ namespace assembler {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_word_start(char c) { return is_letter(c) || c == '_' || c == '/'; }
-bool is_word_char(char c) { return is_word_start(c) || is_digit(c); }
+
+// Which characters may start an IDENT or a keyword, and which may follow in one: one look-up
+// for each character of every word.
+constexpr std::uint8_t kWordStart = 1;
+constexpr std::uint8_t kWordChar = 2;
+constexpr std::array<std::uint8_t, 256> kWordClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool start = letter || c == '_' || c == '/';
+    classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
+        (start ? kWordStart : 0) | (start || (c >= '0' && c <= '9') ? kWordChar : 0));
+  }
+  return classes;
+}();
+bool is_word_start(char c) {
+  return (kWordClasses[static_cast<unsigned char>(c)] & kWordStart) != 0;
+}
+bool is_word_char(char c) { return (kWordClasses[static_cast<unsigned char>(c)] & kWordChar) != 0; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // What "%s" stops at.
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -54,6 +70,69 @@ constexpr std::array<std::pair<std::string_view, Suffix>, 12> kSuffixes = {
      {"wt", Suffix::wt},
      }
 };
+
+// The keywords: the directive words and every mnemonic of the opcode table. All are 2 to 4
+// letters long, so each packs into one number (its letters as bytes), and a word is found in a
+// small hash table of those numbers instead of being compared with every name.
+struct Keyword {
+  std::uint32_t key = 0;  // 0: a free slot
+  TokenKind kind = TokenKind::end;
+  std::uint32_t value = 0;
+};
+
+constexpr std::size_t kLongestKeyword = 4;
+constexpr std::size_t kKeywordSlots = 128;  // a power of two, well above the number of keywords
+
+constexpr std::uint32_t packed(std::string_view t) {
+  std::uint32_t key = 0;
+  for (char c : t) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+constexpr std::size_t slot_of(std::uint32_t key) {
+  return (key * 0x9E3779B1u) >> 25;  // the top 7 bits of a multiplicative hash
+}
+static_assert(kKeywordSlots == 1u << 7);
+
+constexpr bool keywords_fit() {
+  for (const isa::OpcodeRow& row : isa::kOpcodeTable)
+    if (row.name.size() < 2 || row.name.size() > kLongestKeyword) return false;
+  return true;
+}
+static_assert(keywords_fit(), "every mnemonic must pack into one 32-bit key");
+
+using KeywordTable = std::array<Keyword, kKeywordSlots>;
+
+void add_keyword(KeywordTable& table, std::string_view name, TokenKind kind, std::uint32_t value) {
+  const std::uint32_t key = packed(name);
+  std::size_t slot = slot_of(key);
+  while (table[slot].key != 0 && table[slot].key != key) slot = (slot + 1) % kKeywordSlots;
+  table[slot] = {key, kind, value};  // several forms share a mnemonic: one entry is enough
+}
+
+const KeywordTable& keywords() {
+  static const KeywordTable table = [] {
+    KeywordTable t{};
+    add_keyword(t, "org", TokenKind::kw_org, 0);
+    add_keyword(t, "data", TokenKind::kw_data, 0);
+    add_keyword(t, "res", TokenKind::kw_res, 0);
+    add_keyword(t, "low", TokenKind::kw_low, 0);
+    add_keyword(t, "high", TokenKind::kw_high, 0);
+    for (const isa::OpcodeRow& row : isa::kOpcodeTable)
+      add_keyword(t, row.name, TokenKind::mnemonic, static_cast<std::uint32_t>(row.mnemonic));
+    return t;
+  }();
+  return table;
+}
+
+const Keyword* find_keyword(std::string_view t) {
+  if (t.size() < 2 || t.size() > kLongestKeyword) return nullptr;
+  const std::uint32_t key = packed(t);
+  const KeywordTable& table = keywords();
+  for (std::size_t slot = slot_of(key); table[slot].key != 0; slot = (slot + 1) % kKeywordSlots)
+    if (table[slot].key == key) return &table[slot];
+  return nullptr;
+}
 
 // Precision letters as a number: each "d" a 1 bit, the first letter the highest.
 bool precision(std::string_view letters, std::uint32_t& value) {
@@ -116,7 +195,7 @@ Token Scanner::next() {
       const std::size_t close = text_.find('"', pos_ + 1);
       if (close != std::string_view::npos) {
         check_length(close + 1 - pos_);
-        Token t{TokenKind::string, 0, std::string(text_.substr(pos_ + 1, close - pos_ - 1))};
+        Token t{TokenKind::string, 0, text_.substr(pos_ + 1, close - pos_ - 1)};
         pos_ = close + 1;
         // Newlines inside a string are lines of the source like any other.
         if (!noline_) {
@@ -205,20 +284,10 @@ Token Scanner::word() {
   check_length(end - pos_);
   const std::string_view t = text_.substr(pos_, end - pos_);
   pos_ = end;
-  static constexpr std::pair<std::string_view, TokenKind> kDirectives[] = {
-      {"org",  TokenKind::kw_org },
-      {"data", TokenKind::kw_data},
-      {"res",  TokenKind::kw_res },
-      {"low",  TokenKind::kw_low },
-      {"high", TokenKind::kw_high}
-  };
-  for (const auto& [name, kind] : kDirectives)
-    if (t == name) return {kind};
-  for (const isa::OpcodeRow& row : isa::kOpcodeTable)
-    if (t == row.name) return {TokenKind::mnemonic, static_cast<std::uint32_t>(row.mnemonic)};
+  if (const Keyword* keyword = find_keyword(t)) return {keyword->kind, keyword->value};
   std::uint32_t number = 0;
   if (register_name(t, number)) return {TokenKind::reg, number};
-  return {TokenKind::ident, 0, std::string(t)};
+  return {TokenKind::ident, 0, t};
 }
 
 Token Scanner::number() {

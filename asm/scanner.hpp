@@ -39,11 +39,11 @@ enum class TokenKind : std::uint8_t {
 enum class Suffix : std::uint8_t { c, u, ci, co, cio, d, n, b, bu, h, hu, wt };
 
 struct Token {
-  Token(TokenKind k = TokenKind::end, std::uint32_t v = 0, std::string t = {})
-      : kind(k), value(v), text(std::move(t)) {}
+  Token(TokenKind k = TokenKind::end, std::uint32_t v = 0, std::string_view t = {})
+      : kind(k), value(v), text(t) {}
   TokenKind kind;
   std::uint32_t value;
-  std::string text;
+  std::string_view text;  // part of the scanned text, valid as long as that text is
 };
 
 // The value of a DEC token's text: a signed number converted in 64-bit arithmetic that saturates,

@@ -5,11 +5,19 @@
 
 namespace assembler {
 
+namespace {
+
+std::string significant(std::string_view name) {
+  return std::string(name.substr(0, kSignificantLength));
+}
+
+}  // namespace
+
 bool same_symbol(std::string_view a, std::string_view b) {
   return a.substr(0, kSignificantLength) == b.substr(0, kSignificantLength);
 }
 
-std::optional<std::uint32_t> fixup_value(Assembly& assembly, const std::string& name,
+std::optional<std::uint32_t> fixup_value(Assembly& assembly, std::string_view name,
                                          std::int32_t value, FixupKind kind, isa::Address address) {
   const auto label = static_cast<std::uint32_t>(value);
   switch (kind) {
@@ -35,31 +43,31 @@ std::optional<std::uint32_t> fixup_value(Assembly& assembly, const std::string& 
   return std::nullopt;
 }
 
-void SymbolTable::define(const std::string& name, std::int32_t value) {
+void SymbolTable::define(std::string_view name, std::int32_t value) {
   if (symbols_.size() >= kMaxSymbols) {
     assembly_.warn(WarningCode::table_full, name);
   } else if (lookup(name)) {
     assembly_.warn(WarningCode::already_defined, name);
   } else {
-    symbols_.push_back({name, value});
+    index_.emplace(significant(name), symbols_.size());
+    symbols_.push_back({std::string(name), value});
   }
 }
 
 std::optional<std::int32_t> SymbolTable::lookup(std::string_view name) const {
-  for (const Symbol& s : symbols_)
-    if (same_symbol(s.name, name)) return s.value;
-  return std::nullopt;
+  const auto found = index_.find(significant(name));
+  if (found == index_.end()) return std::nullopt;
+  return symbols_[found->second].value;
 }
 
-std::uint32_t SymbolTable::reference(const std::string& name, FixupKind kind,
-                                     isa::Address address) {
+std::uint32_t SymbolTable::reference(std::string_view name, FixupKind kind, isa::Address address) {
   if (const auto value = lookup(name)) {
     return fixup_value(assembly_, name, *value, kind, address).value_or(0);
   }
   if (pending_.size() >= kMaxPending) {
     assembly_.warn(WarningCode::table_full, name);
   } else {
-    pending_.push_back({name, kind, address});
+    pending_.push_back({std::string(name), kind, address});
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "asm/assembly.hpp"
@@ -47,7 +48,7 @@ bool same_symbol(std::string_view a, std::string_view b);
 // The field value a reference of this kind to a label holds when the instruction is at address.
 // A displacement out of range ends the run; one that is not a whole number of words warns and
 // gives nothing.
-std::optional<std::uint32_t> fixup_value(Assembly& assembly, const std::string& name,
+std::optional<std::uint32_t> fixup_value(Assembly& assembly, std::string_view name,
                                          std::int32_t value, FixupKind kind, isa::Address address);
 
 class SymbolTable {
@@ -55,11 +56,11 @@ class SymbolTable {
   explicit SymbolTable(Assembly& assembly) : assembly_(assembly) {}
 
   // Adds the label; on failure warns (table full, already defined) and keeps the old value.
-  void define(const std::string& name, std::int32_t value);
+  void define(std::string_view name, std::int32_t value);
   std::optional<std::int32_t> lookup(std::string_view name) const;
   // The bits to or into the instruction at address now: the field when the label is defined,
   // else 0 and a pending reference.
-  std::uint32_t reference(const std::string& name, FixupKind kind, isa::Address address);
+  std::uint32_t reference(std::string_view name, FixupKind kind, isa::Address address);
   // Turns the pending references, last first, into fix-ups; stops at the first failure.
   bool resolve_pending();
 
@@ -69,6 +70,8 @@ class SymbolTable {
  private:
   Assembly& assembly_;
   std::vector<Symbol> symbols_;
+  // Each symbol by its significant characters, so that a look-up does not scan the table.
+  std::unordered_map<std::string, std::size_t> index_;
   std::vector<PendingReference> pending_;
   std::vector<Fixup> fixups_;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries this project needs, only those that are missing.
 set -euo pipefail
-packages=(cmake g++ make ninja-build libreadline-dev libncurses-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ make ninja-build libreadline-dev libncurses-dev libgtest-dev libgmock-dev
+  man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

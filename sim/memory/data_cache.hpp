@@ -1,22 +1,20 @@
-// The data cache: its presence, geometry, counters and the console's untimed view of it.
+// The data cache: the load/store unit's reads and writes through it (or, when it is absent,
+// straight through the memory port), its block transfers, counters, and the console's untimed
+// view of the cached words.
 #pragma once
 
 #include <cstdint>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
+#include "sim/core/trace.hpp"
+#include "sim/memory/cache_engine.hpp"
 #include "sim/memory/main_memory.hpp"
 
 namespace sim {
 
-struct DcacheGeometry {
-  std::uint32_t block_bytes = 8;  // a power of two, 8..8192
-  std::uint32_t blocks = 1;       // a power of two, block_bytes * blocks <= 8192
-  unsigned access_time = 0;       // 0..5
-  std::uint32_t blocks_per_set = 1;
-  std::uint8_t placement = config::kDirect;
+struct DcacheGeometry : CacheGeometry {
   std::uint8_t write_policy = config::kWriteThrough;
-  std::uint32_t sets = 1;  // blocks / blocks_per_set with set-associative placement
 };
 
 struct DcacheCounters {
@@ -30,16 +28,26 @@ struct DcacheCounters {
 
 class DataCache {
  public:
-  explicit DataCache(MainMemory& memory) : memory_(memory) {}
+  DataCache(MainMemory& memory, Trace& trace, const ProcessorState& cpu)
+      : memory_(memory), trace_(trace), cpu_(cpu), engine_(memory, trace, cpu, kDataClient, true) {}
   DataCache(const DataCache&) = delete;
   DataCache& operator=(const DataCache&) = delete;
 
   // The record's data-cache fields must have passed config::check_dcache_config.
   void dcache_init(const config::ConfigRecord& record);
 
-  // The console's views: no counters, no stamps, no fills.
-  // 1 with the word when the cache holds it, else 0. No block is valid until the cache's fill
-  // engine runs, so for now every word lives only in main memory.
+  // The load/store unit's accesses, count 1 or 2 words (the second at address + 4). Each is
+  // called once per cycle with the same arguments until it answers 1; until then it answers 0.
+  // With the cache absent they go through the memory port as client 2.
+  int dcache_read(Address address, Word* destination, int count);
+  int dcache_write(Address address, const Word* source, int count);
+  // A block transfer is running: no access starts until it ends.
+  bool dcache_busy() const { return engine_.transfer_in_progress(); }
+  // The cache's step of each cycle: the transfer, when one is running.
+  void dcache_cycle() { engine_.fill_cycle(); }
+
+  // The console's and the load/store unit's untimed views: no counters, no stamps, no fills.
+  // 1 with the word when the cache holds it (and it has arrived), else 0.
   int dcache_probe(Address address, Word* dest) const;
   // The cached copy when the cache holds the word, otherwise main memory's.
   Word dcache_peek(Address address) const;
@@ -49,9 +57,32 @@ class DataCache {
   bool present = false;
   DcacheGeometry geometry;
   DcacheCounters counters;
+  // Cleared by a copy-back write miss; the retry then writes memory and allocates the block.
+  bool cb_write_allocated = true;
 
  private:
+  struct WriteAccess : TimedAccess {
+    Word data[2] = {};
+    bool sent[2] = {};  // write-through: the word has gone to memory
+  };
+
+  bool copy_back() const { return geometry.write_policy == config::kCopyBack; }
+  // The load/store unit's word access: a hit stamps the block (a write marks it dirty); a miss
+  // is counted unless a transfer is running. False: not done, try again on a later call.
+  bool dcache_read_word(Address address, Word* destination);
+  bool dcache_write_word(Address address, Word value);
+  bool dcache_start_fill(Address address, bool for_write);
+  bool write_one(int k);
+  int read_without_cache(Address address, Word* destination, int count);
+  int write_without_cache(Address address, const Word* source, int count);
+  bool memory_answered(Word* destination, int count);
+
   MainMemory& memory_;
+  Trace& trace_;
+  const ProcessorState& cpu_;
+  CacheEngine engine_;
+  TimedRead read_;
+  WriteAccess write_;
 };
 
 }  // namespace sim

@@ -30,49 +30,46 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
                                     record.icache_access_time, record.icache_blocks_per_set,
                                     record.icache_placement);
   accesses = misses = 0;
+  engine_.reset(geometry);
+  fetch_ = {};
+  memory_fetch_ = {};
 }
 
 int InstructionCache::icache_fetch_access(int op, Address address, Word* destination, int count) {
-  if (op == kCancelFetch) return cancel_fetch();
-  if (!fetch_.in_progress) {
+  if (present) return fetch_from_cache(op, address, destination, count);
+  if (op == kCancelFetch) return cancel_memory_fetch();
+  if (!memory_fetch_.in_progress) {
     if (op == kQueryFetch) return 1;
-    fetch_ = FetchAccess{.in_progress = true,
-                         .remaining = static_cast<std::uint8_t>(geometry.access_time),
-                         .address = address,
-                         .count = count,
-                         .destination = destination,
-                         .phase = 0};
+    memory_fetch_ = MemoryFetch{.in_progress = true,
+                                .address = address,
+                                .count = count,
+                                .destination = destination,
+                                .phase = 0};
   }
-  if (present) return fetch_from_cache();
   return fetch_from_memory();
 }
 
 int InstructionCache::fetch_from_memory() {
-  if (fetch_.phase == 0 && memory_.memory_transaction(kInstructionClient, kRead, fetch_.count,
-                                                      fetch_.address, nullptr) != 0) {
-    fetch_.phase = 1;
+  MemoryFetch& f = memory_fetch_;
+  if (f.phase == 0 &&
+      memory_.memory_transaction(kInstructionClient, kRead, f.count, f.address, nullptr) != 0) {
+    f.phase = 1;
     return 0;
   }
   MemoryPort::Receiver& receiver = memory_.port.receivers[kInstructionClient];
   if (!receiver.arrived) return 0;
   receiver.arrived = false;
-  fetch_.destination[0] = receiver.data[0];
-  fetch_.destination[1] = receiver.data[1];
-  fetch_.in_progress = false;
+  f.destination[0] = receiver.data[0];
+  f.destination[1] = receiver.data[1];
+  f.in_progress = false;
   return 1;
 }
 
-int InstructionCache::fetch_from_cache() {
-  // The cache developer replaces this with the cached fetch; until then a configured cache
-  // fetches as if it were absent.
-  return fetch_from_memory();
-}
-
-int InstructionCache::cancel_fetch() {
-  if (!fetch_.in_progress) return 0;
-  fetch_.in_progress = false;
-  // Until the cache lands a present cache fetches through memory too, so this holds for both.
-  if (fetch_.phase == 0) return 0;  // nothing was sent
+int InstructionCache::cancel_memory_fetch() {
+  MemoryFetch& f = memory_fetch_;
+  if (!f.in_progress) return 0;
+  f.in_progress = false;
+  if (f.phase == 0) return 0;  // nothing was sent
   MemoryPort::Receiver& receiver = memory_.port.receivers[kInstructionClient];
   const bool answered = receiver.arrived;
   receiver.arrived = false;
@@ -80,7 +77,7 @@ int InstructionCache::cancel_fetch() {
   // A read still queued or in the last stage is withdrawn. One already further on cannot be:
   // its reply is dropped when it arrives instead of passing for the words of a later fetch.
   const unsigned outstanding = memory_.port.outstanding;
-  memory_.memory_cancel_read(fetch_.address);
+  memory_.memory_cancel_read(f.address);
   if (memory_.port.outstanding == outstanding) ++receiver.stale_replies;
   return 0;
 }

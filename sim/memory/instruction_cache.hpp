@@ -1,25 +1,18 @@
-// The instruction cache: its presence, its (adjusted) geometry and its counters.
+// The instruction cache: its presence, its (adjusted) geometry, its counters, and fetch through
+// it, the read-only use of the shared cache engine.
 #pragma once
 
 #include <cstdint>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
+#include "sim/core/trace.hpp"
+#include "sim/memory/cache_engine.hpp"
 #include "sim/memory/main_memory.hpp"
 
 namespace sim {
 
-inline constexpr std::uint32_t kCacheMaxBytes = 8192;
-inline constexpr unsigned kCacheMaxAccessTime = 5;
-
-struct IcacheGeometry {
-  std::uint32_t block_bytes = 8;  // a multiple of 8, 8..8192, not always a power of two
-  std::uint32_t blocks = 1;       // block_bytes * blocks <= 8192
-  unsigned access_time = 0;       // at most 5
-  std::uint32_t blocks_per_set = 1;
-  std::uint8_t placement = config::kFullyAssociative;
-  std::uint32_t sets = 1;  // blocks / blocks_per_set with set-associative placement
-};
+using IcacheGeometry = CacheGeometry;
 
 // The instruction cache is never refused: its parameters are brought into range instead.
 // A cache of 0 blocks, or 0 blocks per set, is used as 1.
@@ -34,8 +27,10 @@ enum FetchOp : int {
   kCancelFetch = 2,  // forget the fetch in progress
 };
 
-struct InstructionCache {
-  explicit InstructionCache(MainMemory& memory) : memory_(memory) {}
+class InstructionCache {
+ public:
+  InstructionCache(MainMemory& memory, Trace& trace, const ProcessorState& cpu)
+      : memory_(memory), engine_(memory, trace, cpu, kInstructionClient, false) {}
   InstructionCache(const InstructionCache&) = delete;
   InstructionCache& operator=(const InstructionCache&) = delete;
 
@@ -43,31 +38,40 @@ struct InstructionCache {
 
   // Fetch's one way to instruction words: count (1 or 2) words from address into destination.
   // 0 while the access is still in progress: the caller asks again in a later cycle, and a fetch
-  // in progress continues with the address, count and destination it was started with.
+  // in progress continues with the address and count it was started with.
   int icache_fetch_access(int op, Address address, Word* destination, int count);
+  // The cache's step of each cycle: the fill, when one is running.
+  void icache_cycle() { engine_.fill_cycle(); }
+  // A block is being brought in.
+  bool icache_busy() const { return engine_.transfer_in_progress(); }
 
   bool present = false;
-  IcacheGeometry geometry;
+  IcacheGeometry geometry;  // as adjusted by icache_init
   Word accesses = 0;
   Word misses = 0;
 
  private:
-  struct FetchAccess {
+  // Fetch through the present cache, op as for icache_fetch_access. A cancel forgets the fetch
+  // in progress; a fill under way goes on.
+  int fetch_from_cache(int op, Address address, Word* destination, int count);
+  // The word into destination, stamping its block; a miss starts a fill unless one is running.
+  bool icache_read_word(Address address, Word* destination);
+
+  // Without a cache: one read of count words through the memory port.
+  struct MemoryFetch {
     bool in_progress = false;
-    std::uint8_t remaining = 0;  // cycles left of a cache access
     Address address = 0;
     int count = 1;
     Word* destination = nullptr;
-    int phase = 0;  // without a cache: 1 once main memory has accepted the read
+    int phase = 0;  // 1 once main memory has accepted the read
   };
-
-  // Without a cache: one read of count words through the memory port.
   int fetch_from_memory();
-  int fetch_from_cache();
-  int cancel_fetch();
+  int cancel_memory_fetch();
 
   MainMemory& memory_;
-  FetchAccess fetch_;
+  CacheEngine engine_;
+  TimedRead fetch_;
+  MemoryFetch memory_fetch_;
 };
 
 }  // namespace sim

@@ -71,4 +71,43 @@ void discard_result(Machine& m, UnitRecord& record) {
   record.width = 1;
 }
 
+bool cancel_record(Machine& m, UnitRecord& record, Address address) {
+  if (!record.busy || record.address != address) return false;
+  release_destination(m, record);
+  record.busy = false;
+  return true;
+}
+
+bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFunction compute,
+                       UnitCode code, UnitRecord& record) {
+  const core::RegisterUse use = core::register_use(request.word);
+  if (!admit(m, request.address, use)) return false;
+  const core::Computed computed =
+      compute_at_admission(m, compute, request.word, read_sources(m, use));
+  record = UnitRecord{.busy = true,
+                      .status = computed.status,
+                      .address = request.address,
+                      .destination = use.destination.number,
+                      .width = computed.width,
+                      .result = computed.result};
+  m.stages.record_execute_unit(request.address, code);
+  return true;
+}
+
+void trace_record(Machine& m, const char* line, const UnitRecord& record) {
+  if (line != nullptr) {
+    m.trace.line(line, static_cast<int>(record.address), static_cast<int>(record.destination),
+                 static_cast<int>(m.cpu.cycle));
+  }
+}
+
+bool hand_in(Machine& m, UnitRecord& record, const char* exception_line, bool discards) {
+  if (is_integer_exception(record.status)) {
+    trace_record(m, exception_line, record);
+    if (discards) discard_result(m, record);
+  }
+  if (offer_result(m, record)) record.busy = false;
+  return !record.busy;
+}
+
 }  // namespace sim

@@ -43,4 +43,30 @@ bool offer_result(Machine& m, const UnitRecord& record);
 // destination is released and the result is aimed at r0, which stays zero.
 void discard_result(Machine& m, UnitRecord& record);
 
+// Statuses from 2 to 19 are integer exceptions, whose result is never written; from 20 on the
+// result travels with its floating-point status.
+constexpr bool is_integer_exception(core::Status status) {
+  return status != core::kNormal && status < core::kFpInvalid;
+}
+
+// A squash: when the record holds the instruction at that address, releases its destination
+// reservation(s) and frees it. true: it was held.
+bool cancel_record(Machine& m, UnitRecord& record, Address address);
+
+// For a unit that computes at admission: runs the admission sequence, computes with the live
+// control register and records the unit's code for the instruction. false: refused, nothing
+// changed. Otherwise the record holds the busy instruction.
+bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFunction compute,
+                       UnitCode code, UnitRecord& record);
+
+// One of a unit's trace lines, which all take the PC, the destination and the cycle. nullptr: the
+// unit writes no such line.
+void trace_record(Machine& m, const char* line, const UnitRecord& record);
+
+// The end of a unit's work on a record: an integer exception first writes the exception line and,
+// when discards is set, discards the result; then the result is offered to writeback, and the
+// record becomes free when it is accepted. A refused record is handed in again, exception line
+// included, at the unit's next attempt. true: accepted.
+bool hand_in(Machine& m, UnitRecord& record, const char* exception_line, bool discards = true);
+
 }  // namespace sim

@@ -109,8 +109,8 @@ StopCode run_step(Machine& m) {
 
 StopCode run_cycle(Machine& m) {
   m.memory.deliver_memory_reply();
-  // The caches' own per-cycle steps (block fills) come with the caches; the fetch path without
-  // a cache needs none.
+  m.icache.icache_cycle();
+  m.dcache.dcache_cycle();
   return pipeline_cycle(m);
 }
 

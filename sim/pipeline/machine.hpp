@@ -39,8 +39,8 @@ struct Machine {
   Trace trace;
   ProcessorState cpu{trace};
   MainMemory memory;
-  InstructionCache icache{memory};
-  DataCache dcache{memory};
+  InstructionCache icache{memory, trace, cpu};
+  DataCache dcache{memory, trace, cpu};
   BreakpointTable breakpoints;
   HistoryBuffer history;
   WritebackBuffer writeback;

@@ -1,5 +1,5 @@
 // A unit that holds one instruction, computes it at admission and offers the result to writeback
-// from the next cycle on: the two integer units (and, later, the bit-field unit).
+// from the next cycle on: the two integer units and the bit-field unit.
 #pragma once
 
 #include "sim/core/compute.hpp"

@@ -22,6 +22,12 @@ inline constexpr char kUe2Exception[] =
 inline constexpr char kUe1Advance[] = "UE1\t\tPC = %d\tReg. Destino = %d\tCiclo = %d\n";
 inline constexpr char kUe2Advance[] = "UE2\t\tPC = %d\tReg. Destino = %d\tCiclo = %d\n";
 
+// Multiply and divide units, when an integer exception discards a result: PC, destination, cycle.
+inline constexpr char kUmulException[] =
+    "UMUL EXCEPCION!!!   PC = %d Reg. Destino = %d\tCiclo = %d\n";
+inline constexpr char kUdivException[] =
+    "UDIV EXCEPCION!!!   PC = %d Reg. Destino = %d\tCiclo = %d\n";
+
 // Branch resolution: branch address, destination, cycle.
 inline constexpr char kBb0Right[] = "US(BB0.Acierto)\tPC = %d\tDir. Destino = %u\tCiclo = %d\n";
 inline constexpr char kBb0Wrong[] = "US(BB0.Fallo)\tPC = %d\tDir. Destino = %u\tCiclo = %d\n";

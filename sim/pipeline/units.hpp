@@ -4,8 +4,10 @@
 #include <array>
 
 #include "sim/pipeline/branch_unit.hpp"
+#include "sim/pipeline/divide_unit.hpp"
 #include "sim/pipeline/end_unit.hpp"
 #include "sim/pipeline/single_slot_unit.hpp"
+#include "sim/pipeline/three_stage_unit.hpp"
 #include "sim/pipeline/unit.hpp"
 
 namespace sim {
@@ -19,8 +21,12 @@ struct Units {
   SingleSlotUnit integer1;
   SingleSlotUnit integer2;
   EndUnit end;
-  // The bit-field, floating-point, multiply, divide and load/store units plug into their slots
-  // of by_code when they are built; until then decode has nowhere to send their instructions.
+  SingleSlotUnit bitfield;
+  ThreeStageUnit floating;
+  ThreeStageUnit multiply;
+  DivideUnit divide;
+  // The load/store unit plugs into its slot of by_code when it is built; until then decode has
+  // nowhere to send its instructions.
 
   // nullptr for kNoUnit and for a unit that does not exist yet.
   Unit* at(UnitCode code) const {

@@ -1,6 +1,7 @@
 // In-process runs of procasm for the tests.
 #include "assemble_helper.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,33 @@ std::string read_stream(std::FILE* f) {
   std::fclose(f);
   return text;
 }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Points the process's standard error at a file while it lives: the preprocessor and the option
+// scanner print there, whatever stream procasm is given.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(const fs::path& path) : saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardErrorToFile() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StandardErrorToFile(const StandardErrorToFile&) = delete;
+  StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+
+ private:
+  int saved_;
+};
 
 }  // namespace
 
@@ -62,7 +90,10 @@ Run run_in_scratch(const std::vector<std::string>& args,
   const fs::path dir = fs::temp_directory_path() /
                        ("asm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::create_directories(dir);
-  for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
+  for (const auto& [name, text] : files) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
 
@@ -72,13 +103,18 @@ Run run_in_scratch(const std::vector<std::string>& args,
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  const fs::path err_path = dir.string() + ".stderr";
   Run run;
-  run.status = assembler::run_procasm(static_cast<int>(words.size()), argv.data(), out, err);
+  {
+    const StandardErrorToFile err(err_path);
+    run.status = assembler::run_procasm(static_cast<int>(words.size()), argv.data(), out, stderr);
+  }
   run.out = read_stream(out);
-  run.err = read_stream(err);
-  if (std::ifstream in{"p.bin", std::ios::binary}) {
-    run.file.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  run.err = read_file(err_path);
+  fs::remove(err_path);
+  if (fs::exists("p.bin")) {
+    const std::string bytes = read_file("p.bin");
+    run.file.emplace(bytes.begin(), bytes.end());
   }
   fs::current_path(previous);
   fs::remove_all(dir);

@@ -21,7 +21,7 @@ struct Program {
 struct Run {
   int status = -1;
   std::string out;                                 // what procasm printed on standard output
-  std::string err;                                 // and on standard error
+  std::string err;  // and on standard error, with the preprocessor's and option scanner's lines
   std::optional<std::vector<unsigned char>> file;  // p.bin, when the run left one
   std::optional<Program> program() const;
   // The code image; empty when no program file was written.
@@ -31,7 +31,7 @@ struct Run {
 // Assembles the source, saved as prog.s, with "-o p.bin", the extra options before them.
 Run assemble(const std::string& source, const std::vector<std::string>& options = {});
 // Runs procasm in-process with this command line (without the program name) in a scratch folder
-// that holds the given files.
+// that holds the given files (names may include folders).
 Run run_in_scratch(const std::vector<std::string>& args,
                    const std::vector<std::pair<std::string, std::string>>& files);
 

@@ -133,7 +133,11 @@ TEST(Driver, SilentRunPrintsNothing) {
   const auto failed = assemble("add r1, r2, 40000\n", {"-s"});
   EXPECT_EQ(failed.status, 255);
   EXPECT_EQ(failed.out + failed.err, "");
-  const auto too_long = assemble(std::string(9000, 'a') + "\n", {"-s"});
+  // Lines reach the scanner at most 511 characters long: only a string that spans lines can be
+  // longer than a token may be.
+  std::string long_string = "data \"";
+  for (int i = 0; i < 90; ++i) long_string += std::string(100, 'x') + "\n";
+  const auto too_long = assemble(long_string + "\"\n", {"-s"});
   EXPECT_EQ(too_long.status, 2);
   EXPECT_EQ(too_long.out + too_long.err, "");
 }

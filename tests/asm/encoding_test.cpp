@@ -117,7 +117,9 @@ TEST(Encoding, DataAndReserve) {
 TEST(Encoding, LabelOperands) {
   expect_words({
       {"L: bb1 eq, r5, L", {0xD8450000}},
-      {"or r1, r0, low(T) or.u r1, r1, high(T) T: stop", {0x58200008, 0x5C210000, 0xFFFFFFFF}},
+      // Statements share a line; a label can only start one (the preprocessor takes the text
+      // before the first ":" of a line as its label).
+      {"or r1, r0, low(T) or.u r1, r1, high(T)\nT: stop", {0x58200008, 0x5C210000, 0xFFFFFFFF}},
       {"br done\nstop\nstop\ndone: stop", {0xC0000003, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
       {"back: stop\nstop\nbr back", {0xFFFFFFFF, 0xFFFFFFFF, 0xC3FFFFFE}},
   });
@@ -194,7 +196,9 @@ TEST(Encoding, SyntaxErrors) {
       {"data \"ab\", 1", 1},
       {"stop\n\nstop $", 3},
       {"ADD r1, r2, r3", 1},
-      {"stop ; no newline at the end", 1},
+      // The preprocessor ends the last line with a newline, so the comment takes it with it and
+      // the statement is found unfinished on the line after.
+      {"add r1, r2 ; no newline at the end", 2},
   };
   for (const auto& [source, line] : cases) {
     const bool newline = std::string_view(source).find("no newline") == std::string_view::npos;

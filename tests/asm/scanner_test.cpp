@@ -64,9 +64,9 @@ std::string describe(const Token& t) {
     case TokenKind::hex:
       return "hex:" + std::to_string(t.value);
     case TokenKind::ident:
-      return "id:" + t.text;
+      return "id:" + std::string(t.text);
     case TokenKind::string:
-      return "str:" + t.text;
+      return "str:" + std::string(t.text);
     case TokenKind::badchar:
       return "bad:" + std::string(1, static_cast<char>(t.value));
     case TokenKind::end:
@@ -135,7 +135,7 @@ std::string positions(const std::string& text) {
   std::string result;
   scan(text, [&](const Token& t, const Assembly& assembly) {
     if (t.kind != TokenKind::ident) return;
-    result += t.text + "@" + assembly.current_file_name + ":" +
+    result += std::string(t.text) + "@" + assembly.current_file_name + ":" +
               std::to_string(assembly.line_number) + " ";
   });
   return result;

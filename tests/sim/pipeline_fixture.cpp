@@ -1,13 +1,17 @@
 // The pipeline test rig.
 #include "pipeline_fixture.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 
 namespace test {
 
 Rig::Rig(const config::ConfigRecord& record) : m(record) {
   static std::atomic<int> counter{0};
-  trace_path_ = ::testing::TempDir() + "pipeline_trace_" + std::to_string(counter++) + ".log";
+  // CTest runs test cases as parallel processes: the pid keeps their trace files apart.
+  trace_path_ = ::testing::TempDir() + "pipeline_trace_" + std::to_string(getpid()) + "_" +
+                std::to_string(counter++) + ".log";
   m.trace.open(trace_path_.c_str());
   m.trace.toggle();
   m.out = std::tmpfile();

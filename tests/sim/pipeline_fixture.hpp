@@ -33,6 +33,18 @@ inline InstructionWord rri(Form form, unsigned rd, unsigned rs1, unsigned imm16)
   return isa::place(isa::place(isa::place(base(form), isa::kRd, rd), isa::kRs1, rs1), isa::kImm16,
                     imm16);
 }
+// Floating-point forms: rd, rs1, rs2, then the precisions of rd, rs1 and rs2 (1: double).
+inline InstructionWord fp(Form form, unsigned rd, unsigned rs1, unsigned rs2, unsigned td,
+                          unsigned t1, unsigned t2) {
+  const InstructionWord w = rrr(form, rd, rs1, rs2);
+  return isa::place(isa::place(isa::place(w, isa::kTd, td), isa::kT1, t1), isa::kT2, t2);
+}
+// Bit-field immediate forms: rd, rs1, the width and the offset.
+inline InstructionWord bit_field(Form form, unsigned rd, unsigned rs1, unsigned w, unsigned o) {
+  return isa::place(isa::place(rrr(form, rd, rs1, 0), isa::kW5, w), isa::kO5, o);
+}
+// The ".d" form of register mulu and divu.
+inline InstructionWord double_word(InstructionWord w) { return isa::place(w, isa::kDoubleWord, 1); }
 inline InstructionWord delayed(Form form, InstructionWord word) {
   return word | isa::delayed_bit(form);
 }
@@ -66,6 +78,11 @@ inline config::ConfigRecord engine_config(bool serial, unsigned access_time = 2)
   config::ConfigRecord r = test_config();
   r.serial_mode = serial ? 1 : 0;
   r.mem_access_time = static_cast<std::uint8_t>(access_time);
+  return r;
+}
+
+inline config::ConfigRecord exceptions_permitted(config::ConfigRecord r) {
+  r.control_register &= ~config::kExceptionsInhibitedBit;
   return r;
 }
 

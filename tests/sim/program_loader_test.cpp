@@ -60,7 +60,9 @@ class Loader : public ::testing::Test {
     });
   }
 
-  std::string path = ::testing::TempDir() + "loader_test.bin";
+  // Each test has its own file: CTest runs the cases of this fixture in parallel.
+  std::string path = ::testing::TempDir() + "loader_test_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
   sim::Machine machine{test::test_config()};
   LabelTable labels;
   bool loaded = false;

@@ -7,17 +7,13 @@
 
 using isa::Form;
 using sim::StopCode;
+using test::exceptions_permitted;
 using test::Rig;
 using namespace words;
 
 namespace {
 
 constexpr sim::Address kStart = 256;
-
-config::ConfigRecord exceptions_permitted(config::ConfigRecord r) {
-  r.control_register &= ~config::kExceptionsInhibitedBit;
-  return r;
-}
 
 }  // namespace
 

@@ -1,0 +1,32 @@
+// Fetch through a present instruction cache.
+#include "sim/memory/instruction_cache.hpp"
+
+namespace sim {
+int InstructionCache::fetch_from_cache(int op, Address address, Word* destination, int count) {
+  if (op == kCancelFetch) {
+    fetch_.in_progress = false;
+    return 0;
+  }
+  if (!fetch_.in_progress) {
+    if (op == kQueryFetch) return 1;
+    ++accesses;
+    fetch_.begin(address, count, geometry.access_time);
+  }
+  return fetch_.step(engine_, geometry.access_time, destination,
+                     [this](Address a, Word* dest) { return icache_read_word(a, dest); });
+}
+
+bool InstructionCache::icache_read_word(Address address, Word* destination) {
+  const int block = engine_.find(address);
+  if (block >= 0) {
+    *destination = engine_.word(block, address);
+    engine_.stamp(block);
+    return true;
+  }
+  if (block == CacheEngine::kWaiting || engine_.transfer_in_progress()) return false;
+  ++misses;
+  engine_.start_fill(engine_.choose_victim(address), address & ~7u, false);
+  return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// The divide unit: admission, the countdown and the hand-over to writeback.
+#include "sim/pipeline/divide_unit.hpp"
+
+#include "sim/pipeline/machine.hpp"
+#include "sim/pipeline/texts.hpp"
+
+namespace sim {
+
+int DivideUnit::issue(Machine& m, const IssueRequest& request) {
+  if (record_.busy) return 0;
+  if (!admit_and_compute(m, request, compute_, UnitCode::divide, record_)) return 0;
+  countdown_ = kCycles;
+  return record_.status;
+}
+
+int DivideUnit::advance(Machine& m) {
+  if (!record_.busy) return 0;
+  if (--countdown_ != 0) return 1;
+  // Refused by writeback: the next advance counts down to 0 again and retries.
+  if (!hand_in(m, record_, texts::kUdivException)) countdown_ = 1;
+  return record_.busy ? 1 : 0;
+}
+
+void DivideUnit::purge(Machine&) { record_.busy = false; }
+
+int DivideUnit::cancel(Machine& m, Address address) {
+  return cancel_record(m, record_, address) ? 0 : 1;
+}
+
+}  // namespace sim

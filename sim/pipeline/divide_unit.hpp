@@ -1,0 +1,32 @@
+// The divide unit "UDIV": one instruction at a time, for 13 cycles.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/core/compute.hpp"
+#include "sim/pipeline/admission.hpp"
+#include "sim/pipeline/unit.hpp"
+
+namespace sim {
+
+// The result and any exception are fixed at admission; the countdown only models the time. An
+// instruction admitted in cycle n is offered to writeback at the advance of cycle n+13.
+class DivideUnit final : public Unit {
+ public:
+  static constexpr std::uint8_t kCycles = 13;
+
+  explicit DivideUnit(core::ComputeFunction compute) : compute_(compute) {}
+
+  int issue(Machine& m, const IssueRequest& request) override;
+  int advance(Machine& m) override;
+  void purge(Machine& m) override;
+  int cancel(Machine& m, Address address) override;
+  bool busy() const override { return record_.busy; }
+
+ private:
+  const core::ComputeFunction compute_;
+  UnitRecord record_;
+  std::uint8_t countdown_ = 0;
+};
+
+}  // namespace sim

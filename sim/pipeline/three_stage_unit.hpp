@@ -1,0 +1,45 @@
+// A three-stage pipelined unit: the multiply unit "UMUL" and the floating-point unit.
+#pragma once
+
+#include <array>
+
+#include "sim/core/compute.hpp"
+#include "sim/pipeline/admission.hpp"
+#include "sim/pipeline/unit.hpp"
+
+namespace sim {
+
+// What differs between the two units besides what they compute.
+struct ThreeStageProfile {
+  UnitCode code;
+  // Written when an instruction with an integer exception reaches the exit stage (PC,
+  // destination, cycle); nullptr: no line.
+  const char* exception_line;
+  // An integer exception (statuses 2 to 19) sends the result to r0 instead of its destination.
+  bool exception_discards_result;
+};
+
+// The result is computed when the instruction enters; the stages only model time. One new
+// instruction per cycle while the entry stage is free; the result is offered to writeback at the
+// third advance after admission. A refusal by writeback stalls all three stages.
+class ThreeStageUnit final : public Unit {
+ public:
+  ThreeStageUnit(const ThreeStageProfile& profile, core::ComputeFunction compute)
+      : profile_(profile), compute_(compute) {}
+
+  int issue(Machine& m, const IssueRequest& request) override;
+  int advance(Machine& m) override;
+  void purge(Machine& m) override;
+  int cancel(Machine& m, Address address) override;
+  bool busy() const override;
+
+ private:
+  // The stages in the order an instruction passes them.
+  enum Stage : unsigned { kEntry = 0, kMiddle = 1, kExit = 2 };
+
+  const ThreeStageProfile profile_;
+  const core::ComputeFunction compute_;
+  std::array<UnitRecord, 3> stages_{};
+};
+
+}  // namespace sim

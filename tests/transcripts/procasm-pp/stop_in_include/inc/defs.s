@@ -1,0 +1,3 @@
+IFNDEF TABLA
+ERROR falta la tabla ; ponga -D TABLA
+ENDIF

@@ -1,0 +1,3 @@
+stop
+INCLUDE defs.s
+stop
