@@ -62,8 +62,8 @@ void confirm_all(Machine& m) {
   m.stages.clear_all_conditional();
 }
 
-void squash_range(Machine& m, Address from, Address to) {
-  for (Address a = from; a != to; a += 4) squash(m, a);
+void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
+  for (Address a = from; a != to; a += 4) squash(m, a, since);
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
@@ -102,6 +102,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   delay_slot_seen_ = !delayed_ || m.serial();
   refetching_delay_slot_ = false;
   squashed_behind_ = false;
+  fetch_cycle_ = m.stages.fetch_cycle_of(kDecodeList, address_);
   m.stages.record_execute_unit(address_, UnitCode::branch);
 
   // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr
@@ -232,15 +233,15 @@ void BranchUnit::squash_sequential_words(Machine& m) const {
   // address+4 unless it is the delay slot, then address+8 up to address+32, or up to the target
   // when it lies strictly inside that range: from there on the words are the predicted path.
   const Address to = target();
-  if (!delayed_) squash(m, address_ + 4);
+  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
   const Address first = address_ + 8;
   const Address last = to > first && to < address_ + 32 ? to : address_ + 32;
-  squash_range(m, first, last);
+  squash_range(m, first, last, fetch_cycle_);
 }
 
 void BranchUnit::squash_behind(Machine& m) const {
-  if (!delayed_) squash(m, address_ + 4);
-  squash_range(m, address_ + 8, address_ + 24);
+  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
+  squash_range(m, address_ + 8, address_ + 24, fetch_cycle_);
 }
 
 bool BranchUnit::resolve_bb0(Machine& m) {
@@ -303,7 +304,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // resumes at the oldest one still being fetched, or after the last one found.
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const int list = m.stages.list_of(next);
+      const int list = m.stages.list_of(next, fetch_cycle_);
       if (list < 0) break;
       confirm(m, next);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
@@ -311,7 +312,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // The predicted path from the target, but not the branch itself when the target is behind it.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
     for (Address a = to; a != end; a += 4) {
-      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a);
+      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a, fetch_cycle_);
     }
     // What is still conditional in fetch and decode came from further down the predicted path.
     squash_conditional_fetches(m);

@@ -19,6 +19,8 @@ class BranchUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, Address address) override;
   bool busy() const override { return busy_; }
+  // The branch held has yet to read that register (it waits for it).
+  bool will_read(unsigned reg) const { return busy_ && pending_ != 0 && pending_ == reg; }
   // The delay slot of the ".n" branch held.
   bool is_delay_slot(Address address) const { return busy_ && delayed_ && address == address_ + 4; }
   // A jmp or jsr whose target register is still being computed: fetch stays stopped.
@@ -57,6 +59,7 @@ class BranchUnit final : public Unit {
   bool delay_slot_seen_ = true;
   bool refetching_delay_slot_ = false;
   bool squashed_behind_ = false;
+  std::uint32_t fetch_cycle_ = 0;  // parallel mode: the cycle fetch brought the branch in
 };
 
 }  // namespace sim

@@ -11,10 +11,11 @@ constexpr unsigned kCapacities[4] = {2, 2, 8, 2};
 constexpr const char* kNames[4] = {texts::kFetchName, texts::kDecodeName, texts::kExecuteName,
                                    texts::kWritebackName};
 
-// The highest entry holding the address, or -1.
-int highest_with(const StageList& list, Address address) {
+// The highest entry holding the address, fetched in cycle `since` or later; -1 when none.
+int highest_with(const StageList& list, Address address, std::uint32_t since = 0) {
   for (int i = static_cast<int>(list.capacity); i-- > 0;) {
-    if (list.entries[i].valid && list.entries[i].address == address) return i;
+    const StageEntry& e = list.entries[i];
+    if (e.valid && e.address == address && e.fetch_cycle >= since) return i;
   }
   return -1;
 }
@@ -62,14 +63,16 @@ int StageLists::conditional_of(int first, Address address) const {
   return -1;
 }
 
-int StageLists::list_of(Address address) const {
+int StageLists::list_of(Address address, std::uint32_t since) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    const StageList& list = lists_[id];
-    for (unsigned i = 0; i < list.capacity; ++i) {
-      if (list.entries[i].valid && list.entries[i].address == address) return id;
-    }
+    if (highest_with(lists_[id], address, since) >= 0) return id;
   }
   return -1;
+}
+
+std::uint32_t StageLists::fetch_cycle_of(int id, Address address) const {
+  const int found = highest_with(lists_[id], address);
+  return found < 0 ? 0 : lists_[id].entries[found].fetch_cycle;
 }
 
 void StageLists::set_conditional(Address address, std::uint8_t flag) {
@@ -158,12 +161,12 @@ void stage_purge_conditional(Machine& m) {
 
 namespace {
 
-// Takes the instruction out of the first list from first on that holds it; true when it had
-// reached a unit (its history entry then exists).
-bool take_out(Machine& m, Address address, int first) {
+// Takes the instruction out of the first list from first on that holds it (fetched in cycle
+// `since` or later); true when it had reached a unit (its history entry then exists).
+bool take_out(Machine& m, Address address, int first, std::uint32_t since) {
   for (int id = first; id <= kWritebackList; ++id) {
     StageList& list = m.stages.list(id);
-    const int found = highest_with(list, address);
+    const int found = highest_with(list, address, since);
     if (found < 0) continue;
     StageEntry& entry = list.entries[found];
     entry.valid = false;
@@ -189,16 +192,16 @@ bool take_out(Machine& m, Address address, int first) {
 
 }  // namespace
 
-void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList); }
+void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList, 0); }
 
-void squash(Machine& m, Address address) {
-  if (take_out(m, address, kFetchList)) m.history.remove_address(address);
+void squash(Machine& m, Address address, std::uint32_t since) {
+  if (take_out(m, address, kFetchList, since)) m.history.remove_address(address);
 }
 
 void squash_conditional_fetches(Machine& m) {
   for (int id = kFetchList; id <= kDecodeList; ++id) {
     for (const StageEntry& e : m.stages.list(id).entries) {
-      if (e.valid && e.conditional == 1) squash(m, e.address);
+      if (e.valid && e.conditional == 1) squash(m, e.address, e.fetch_cycle);
     }
   }
 }

@@ -44,8 +44,11 @@ class StageLists {
   // The conditional flag of the first entry with the address, from list first on (every list
   // for kAllLists); -1 when none.
   int conditional_of(int first, Address address) const;
-  // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address; -1 otherwise.
-  int list_of(Address address) const;
+  // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address (fetched in cycle `since`
+  // or later); -1 otherwise.
+  int list_of(Address address, std::uint32_t since = 0) const;
+  // The fetch cycle of the highest entry of that list holding the address; 0 when none.
+  std::uint32_t fetch_cycle_of(int id, Address address) const;
   // Sets the flag of every entry with the address in FETCH, DEC and EXEC.
   void set_conditional(Address address, std::uint8_t flag);
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
@@ -76,7 +79,9 @@ void withdraw(Machine& m, Address address);
 void squash_conditional_fetches(Machine& m);
 // A wrong-path instruction leaves the pipeline wherever it is: the fetch access, a decode slot,
 // its unit, or the writeback buffer; its history entry goes too.
-void squash(Machine& m, Address address);
+// Only an instance fetched in cycle `since` or later is touched: in a loop, an older instance
+// of the same address (still executing, say a division) is on the right path.
+void squash(Machine& m, Address address, std::uint32_t since = 0);
 // Moves an address from one list to the next; a missing entry or a full list writes its alarm.
 void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
                 const char* full_alarm);

@@ -353,3 +353,21 @@ TEST(BranchUnit, RefusalsAndARefusedWriteback) {
   EXPECT_TRUE(rig.m.cpu.register_is_free(1));
   EXPECT_TRUE(us.busy());
 }
+
+// A branch waiting for its register must read the value the instructions before it leave. A
+// result discarded by an exception frees its register a cycle before that writeback, so a
+// younger instruction that writes the register waits until the branch has read it.
+TEST(BranchUnit, AYoungerWriterWaitsUntilAWaitingBranchHasReadItsRegister) {
+  Rig rig{test::engine_config(false)};
+  sim::Machine& m = rig.m;
+  rig.set(2, 1);
+  m.cpu.reserve_register(2);
+  ASSERT_EQ(m.units.branch.issue(m, {kStart, bb(Form::bb0, 0, 2, 3), false}), 1);
+  m.cpu.release_register(2);  // as a division raising exception 15 does at its last advance
+  const sim::IssueRequest writer{kStart + 4, rri(Form::or_imm, 2, 0, 0), false};
+  EXPECT_EQ(m.units.integer1.issue(m, writer), 0);
+  m.units.branch.advance(m);  // reads r2 = 1: bit 0 set, the fall-through was right
+  EXPECT_FALSE(m.units.branch.busy());
+  EXPECT_NE(rig.trace().find("US(BB0.Acierto)"), std::string::npos);
+  EXPECT_NE(m.units.integer1.issue(m, writer), 0);
+}

@@ -70,13 +70,17 @@ class ProgramGenerator {
   unsigned data_register() { return 2 + below(7); }
   unsigned source_register() { return below(9); }
 
+  // Integer, bit-field, multiply (three stages) and divide (thirteen cycles) instructions, so
+  // that results arrive out of order and branches wait long for their registers.
   sim::Word operation() {
-    static constexpr Form kRegisterForms[] = {Form::and_reg,  Form::or_reg,   Form::xor_reg,
-                                              Form::addu_reg, Form::subu_reg, Form::add_reg,
-                                              Form::sub_reg,  Form::cmp_reg};
+    static constexpr Form kRegisterForms[] = {
+        Form::and_reg, Form::or_reg,   Form::xor_reg,  Form::addu_reg, Form::subu_reg,
+        Form::add_reg, Form::sub_reg,  Form::cmp_reg,  Form::clr_reg,  Form::rot_reg,
+        Form::mak_reg, Form::mulu_reg, Form::muls_reg, Form::divu_reg, Form::divs_reg};
     static constexpr Form kImmediateForms[] = {Form::and_imm,  Form::or_imm,   Form::xor_imm,
                                                Form::mask_imm, Form::addu_imm, Form::subu_imm,
-                                               Form::add_imm,  Form::sub_imm,  Form::cmp_imm};
+                                               Form::add_imm,  Form::sub_imm,  Form::cmp_imm,
+                                               Form::mulu_imm, Form::divu_imm, Form::divs_imm};
     if (below(2) == 0) {
       return rrr(kRegisterForms[below(std::size(kRegisterForms))], data_register(),
                  source_register(), source_register());
