@@ -282,12 +282,11 @@ TEST(BranchUnit, ParallelMispredictedBb1UndoesTheWritesOfThePredictedPath) {
                     kStop, rri(Form::or_imm, 5, 0, 5), rri(Form::or_imm, 6, 0, 6), kStop});
   rig.set(5, 0x55);
   rig.set(6, 0x66);
-  rig.m.cpu.reserve_register(2);
-  for (int cycle = 1; cycle <= 10; ++cycle) sim::run_step(rig.m);
+  rig.hold(2);
+  rig.steps(10);
   EXPECT_EQ(rig.reg(5), 5u);  // written by the predicted path, conditionally
   EXPECT_EQ(rig.reg(6), 6u);
-  rig.set(2, 0);
-  rig.m.cpu.release_register(2);
+  rig.arrive(2, 0);
   EXPECT_EQ(rig.run(), StopCode::end);
   EXPECT_EQ(rig.reg(5), 0x55u);
   EXPECT_EQ(rig.reg(6), 0x66u);
@@ -308,10 +307,9 @@ TEST(BranchUnit, ResolutionConfirmsEveryConditionalInstructionInThePipeline) {
   for (unsigned i = 0; i < 12; ++i) program.push_back(rri(Form::or_imm, 10 + i, 0, i + 1));
   program.push_back(kStop);
   rig.load(kStart, program);
-  rig.m.cpu.reserve_register(2);
-  for (int cycle = 1; cycle <= 12; ++cycle) sim::run_step(rig.m);
-  rig.set(2, 1);
-  rig.m.cpu.release_register(2);
+  rig.hold(2);
+  rig.steps(12);
+  rig.arrive(2, 1);
   EXPECT_EQ(rig.run(300), StopCode::end);
   for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(rig.reg(10 + i), i + 1);
   EXPECT_EQ(rig.reg(3), 0u);

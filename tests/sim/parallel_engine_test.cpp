@@ -79,13 +79,12 @@ TEST(ParallelEngine, AFullHistoryBufferHoldsTheSixteenthInDecode) {
   for (unsigned i = 0; i < 20; ++i) program.push_back(rri(Form::or_imm, 3 + i % 8, 0, i));
   program.push_back(kStop);
   rig.load(kStart, program);
-  rig.m.cpu.reserve_register(2);
-  for (int cycle = 1; cycle <= 40; ++cycle) sim::run_step(rig.m);
+  rig.hold(2);
+  rig.steps(40);
   EXPECT_EQ(rig.m.history.size(), sim::HistoryBuffer::kCapacity);
   EXPECT_TRUE(rig.m.fetch.slots[0].valid);
   EXPECT_EQ(rig.m.fetch.slots[0].address, kStart + 4 * 15);
-  rig.set(2, 1);
-  rig.m.cpu.release_register(2);
+  rig.arrive(2, 1);
   EXPECT_EQ(rig.run(), StopCode::end);
   EXPECT_EQ(rig.reg(3 + 19 % 8), 19u);
   EXPECT_EQ(rig.alarms(), "");
