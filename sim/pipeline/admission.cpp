@@ -26,6 +26,13 @@ bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKin
     if (!m.cpu.register_is_free(must_be_free.numbers[i])) return false;
   }
   const core::RegisterRef& rd = use.destination;
+  // A branch still to read a register it waits for must read the value of the instructions
+  // before it: a younger one may not write that register first. (A discarded result frees its
+  // register before the writeback that the branch waits for.)
+  const BranchUnit& branch = m.units.branch;
+  if (branch.will_read(rd.number) || (rd.width == 2 && branch.will_read((rd.number + 1u) % 32))) {
+    return false;
+  }
   if (!add_history_entry(m, kind, address, rd.number, rd.width,
                          instruction_is_speculative(m, address))) {
     return false;

@@ -62,8 +62,8 @@ void confirm_all(Machine& m) {
   m.stages.clear_all_conditional();
 }
 
-void squash_range(Machine& m, Address from, Address to) {
-  for (Address a = from; a != to; a += 4) squash(m, a);
+void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
+  for (Address a = from; a != to; a += 4) squash(m, a, since);
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
@@ -78,7 +78,13 @@ Address BranchUnit::target() const {
 
 int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   const BranchKind kind = kind_of(request.word);
-  if (busy_ || m.history.has_mispredicted()) return 0;
+  // A mispredicted branch awaits recovery from the moment it is handed in until the recovery
+  // has finished: a bb0 or bb1 issued during it would end the recovery before its time.
+  const RunState state = m.control.run_state;
+  if (busy_ || m.history.has_mispredicted() || state == RunState::mispredict_draining ||
+      state == RunState::mispredict_restoring) {
+    return 0;
+  }
   if (is_subroutine_call(kind) && !m.cpu.register_is_free(kReturnRegister)) return 0;
   // Every branch's entry records register 0, bsr and jsr included.
   if (!add_history_entry(m, HistoryKind::ordinary, request.address, 0, 1,
@@ -91,6 +97,12 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   kind_ = kind;
   delayed_ = request.delayed;
   pending_ = 0;
+  awaiting_target_ = false;
+  issue_target_ = kNoAddress;
+  delay_slot_seen_ = !delayed_ || m.serial();
+  refetching_delay_slot_ = false;
+  squashed_behind_ = false;
+  fetch_cycle_ = m.stages.fetch_cycle_of(kDecodeList, address_);
   m.stages.record_execute_unit(address_, UnitCode::branch);
 
   // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr
@@ -112,22 +124,49 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
       return 1;  // predicted not taken: fetch goes on sequentially
     case BranchKind::bb1:
       m.control.run_state = RunState::speculating;
-      redirect(m, target(), m.control.redirect_a);
+      redirect_at_issue(m, target());
       return 2;
     case BranchKind::br:
     case BranchKind::bsr:
-      redirect(m, target(), m.control.redirect_a);
+      redirect_at_issue(m, target());
       return 2;
     case BranchKind::jmp:
     case BranchKind::jsr:
       if (pending_ != 0) {
-        m.control.fetch_stopped = true;
+        awaiting_target_ = true;
+        m.control.fetch_stopped = !delay_slot_missing(m);
       } else {
-        redirect(m, value_ & ~3u, m.control.redirect_a);
+        redirect_at_issue(m, value_ & ~3u);
       }
       return 2;
   }
   return 2;
+}
+
+void BranchUnit::redirect_at_issue(Machine& m, Address target) {
+  redirect(m, target, m.control.redirect_a);
+  issue_target_ = target;
+}
+
+bool BranchUnit::wait_for_delay_slot(Machine& m) {
+  if (delay_slot_seen_) return false;
+  if (delay_slot_missing(m)) {
+    // The fetch that brings the delay slot along with the redirect did not happen (fetch was
+    // skipped, or the PC was elsewhere in the issue cycle): fetch it now, before the target.
+    if (!refetching_delay_slot_) {
+      refetching_delay_slot_ = true;
+      m.control.redirect_a = address_ + 4;
+      m.control.skip_fetch = true;
+    }
+    return true;
+  }
+  delay_slot_seen_ = true;
+  if (refetching_delay_slot_ && issue_target_ != kNoAddress) {
+    m.control.redirect_b = issue_target_;
+    m.control.skip_fetch = true;
+  }
+  refetching_delay_slot_ = false;
+  return false;
 }
 
 int BranchUnit::advance(Machine& m) {
@@ -136,9 +175,28 @@ int BranchUnit::advance(Machine& m) {
     value_ = m.cpu.reg(pending_);
     pending_ = 0;
   }
-  if (m.control.fetch_stopped && is_jump(kind_) && pending_ == 0) {
-    redirect(m, value_ & ~3u, m.control.redirect_b);
-    m.control.fetch_stopped = false;
+  if (wait_for_delay_slot(m)) return 1;
+  if (kind_ == BranchKind::bb1 && !m.serial() && pending_ != 0 && !squashed_behind_) {
+    // The register is not there yet, but the sequential words fetched before the redirect took
+    // effect must go now, while they are still in the stage lists and fetch has not started
+    // again at the target. Left until a late resolution, they would have run (and a confirmed
+    // prediction would keep their results), or the squash would hit the words fetched again
+    // from the target.
+    squash_sequential_words(m);
+    squashed_behind_ = true;
+  }
+  if (awaiting_target_) {
+    if (pending_ == 0) {
+      redirect(m, value_ & ~3u, m.control.redirect_b);
+      awaiting_target_ = false;
+      m.control.fetch_stopped = false;
+      // This cycle's fetch would start a group at the old sequential PC after the squash of
+      // the resolution below, and those words would be issued: fetch resumes at the target in
+      // the next cycle instead.
+      if (!m.serial()) m.control.skip_fetch = true;
+    } else if (!m.control.fetch_stopped && !delay_slot_missing(m)) {
+      m.control.fetch_stopped = true;
+    }
   }
   bool done = false;
   switch (kind_) {
@@ -161,9 +219,29 @@ int BranchUnit::advance(Machine& m) {
   return busy_ ? 1 : 0;
 }
 
+bool BranchUnit::delay_slot_missing(const Machine& m) const {
+  if (!delayed_ || m.serial()) return false;
+  const Address slot = address_ + 4;
+  if (m.stages.list_of(slot) >= 0) return false;
+  for (const DecodeSlot& s : m.fetch.slots) {
+    if (s.valid && s.address == slot) return false;
+  }
+  return true;
+}
+
+void BranchUnit::squash_sequential_words(Machine& m) const {
+  // address+4 unless it is the delay slot, then address+8 up to address+32, or up to the target
+  // when it lies strictly inside that range: from there on the words are the predicted path.
+  const Address to = target();
+  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
+  const Address first = address_ + 8;
+  const Address last = to > first && to < address_ + 32 ? to : address_ + 32;
+  squash_range(m, first, last, fetch_cycle_);
+}
+
 void BranchUnit::squash_behind(Machine& m) const {
-  if (!delayed_) squash(m, address_ + 4);
-  squash_range(m, address_ + 8, address_ + 24);
+  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
+  squash_range(m, address_ + 8, address_ + 24, fetch_cycle_);
 }
 
 bool BranchUnit::resolve_bb0(Machine& m) {
@@ -189,6 +267,9 @@ bool BranchUnit::resolve_bb0(Machine& m) {
     std::fprintf(m.out, texts::kBb0Abort, static_cast<int>(to));
     m.control.skip_fetch = true;
     squash_behind(m);
+    // Fetch may have run further down the fall-through, even past the target: all of it goes,
+    // and fetch starts again at the target.
+    squash_conditional_fetches(m);
   } else {
     history_clear_conditional(m);
     m.cpu.set_pc(to);
@@ -206,12 +287,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
   if (taken) {
     m.trace.line(texts::kBb1Right, static_cast<int>(address_), to, trace_cycle(m));
     if (parallel) {
-      // The sequential words fetched before the redirect took effect, up to the target when it
-      // is close; what is left conditional is the predicted path.
-      if (!delayed_) squash(m, address_ + 4);
-      const Address first = address_ + 8;
-      const Address last = to > first && to < address_ + 32 ? to : address_ + 32;
-      squash_range(m, first, last);
+      if (!squashed_behind_) squash_sequential_words(m);
       confirm_all(m);
     }
     if (!request_writeback(m, address_, kCompleted, 0, Word{0})) return false;
@@ -228,7 +304,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // resumes at the oldest one still being fetched, or after the last one found.
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const int list = m.stages.list_of(next);
+      const int list = m.stages.list_of(next, fetch_cycle_);
       if (list < 0) break;
       confirm(m, next);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
@@ -236,8 +312,10 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // The predicted path from the target, but not the branch itself when the target is behind it.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
     for (Address a = to; a != end; a += 4) {
-      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a);
+      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a, fetch_cycle_);
     }
+    // What is still conditional in fetch and decode came from further down the predicted path.
+    squash_conditional_fetches(m);
     m.control.redirect_b = in_fetch != kNoAddress ? in_fetch : next;
     m.control.skip_fetch = true;
   }
@@ -262,7 +340,10 @@ bool BranchUnit::resolve_subroutine_call(Machine& m) {
   return request_writeback(m, address_, kCompleted, kReturnRegister, return_address());
 }
 
-void BranchUnit::purge(Machine&) { busy_ = false; }
+void BranchUnit::purge(Machine&) {
+  busy_ = false;
+  awaiting_target_ = false;
+}
 
 int BranchUnit::cancel(Machine& m, Address address) {
   if (!busy_ || address != address_ || !is_subroutine_call(kind_)) return 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
+#include "sim/pipeline/pipeline_control.hpp"
 #include "sim/pipeline/unit.hpp"
 
 namespace sim {
@@ -18,8 +19,18 @@ class BranchUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, Address address) override;
   bool busy() const override { return busy_; }
+  // The branch held has yet to read that register (it waits for it).
+  bool will_read(unsigned reg) const { return busy_ && pending_ != 0 && pending_ == reg; }
+  // The delay slot of the ".n" branch held.
+  bool is_delay_slot(Address address) const { return busy_ && delayed_ && address == address_ + 4; }
+  // A jmp or jsr whose target register is still being computed: fetch stays stopped.
+  bool awaiting_target() const { return busy_ && awaiting_target_; }
 
  private:
+  void redirect_at_issue(Machine& m, Address target);
+  // Parallel mode, ".n" forms: true while the delay slot is still to be fetched; nothing is
+  // resolved before it is in the pipeline.
+  bool wait_for_delay_slot(Machine& m);
   // Each answers true when the branch is done and the unit is free again.
   bool resolve_bb0(Machine& m);
   bool resolve_bb1(Machine& m);
@@ -28,6 +39,11 @@ class BranchUnit final : public Unit {
   // The sequential path behind an unconditional branch: address+4 unless it is the delay slot,
   // and address+8 to address+20.
   void squash_behind(Machine& m) const;
+  // bb1: the sequential words fetched before its redirect took effect.
+  void squash_sequential_words(Machine& m) const;
+  // Parallel mode: the delay slot of this ".n" branch has not been fetched yet. Fetch must bring
+  // it before it stops for the target register.
+  bool delay_slot_missing(const Machine& m) const;
   Address target() const;
   Address return_address() const { return address_ + (delayed_ ? 8 : 4); }
 
@@ -38,6 +54,12 @@ class BranchUnit final : public Unit {
   std::uint8_t pending_ = 0;  // the register still awaited; 0 when value_ holds it
   Word value_ = 0;            // the tested register (bb0, bb1) or the target register (jmp, jsr)
   bool delayed_ = false;
+  bool awaiting_target_ = false;  // jmp, jsr: the target goes to the PC once the register is read
+  Address issue_target_ = kNoAddress;  // where the issue redirected fetch, if it did
+  bool delay_slot_seen_ = true;
+  bool refetching_delay_slot_ = false;
+  bool squashed_behind_ = false;
+  std::uint32_t fetch_cycle_ = 0;  // parallel mode: the cycle fetch brought the branch in
 };
 
 }  // namespace sim

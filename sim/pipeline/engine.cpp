@@ -39,7 +39,9 @@ bool drained(Machine& m) {
 
 void leave_recovery(Machine& m) {
   m.control.run_state = RunState::normal;
-  m.control.fetch_stopped = false;
+  // A jump still waiting for its target register (parallel recovery does not purge the branch
+  // unit) keeps fetch stopped; fetching on would run down the sequential path unconditionally.
+  m.control.fetch_stopped = m.units.branch.awaiting_target();
   m.control.delay_slot_fetch = false;
 }
 
@@ -71,7 +73,7 @@ StopCode report_exception(Machine& m) {
 
 StopCode restore_after_misprediction(Machine& m) {
   if (history_restore_step(m) == 0) {
-    m.stages.purge_conditional(m.out);
+    stage_purge_conditional(m);
     if (!m.serial()) select_next_pc(m);
     leave_recovery(m);
   }

@@ -78,11 +78,16 @@ bool fetch_parallel(Machine& m) {
     compact_slots(m);
     return false;
   }
-  fill_slot(f.slots[0], group, f.buffer[0]);
-  stage_move(m, kFetchList, kDecodeList, group, texts::kFetch1Empty, texts::kDecode1Full);
-  if (m.stages.count(kFetchList) != 0) {
+  // A word whose FETCH entry a squash has removed while the access ran is on a wrong path: it
+  // is dropped, not decoded.
+  StageEntry entry;
+  if (m.stages.remove(kFetchList, group, &entry)) {
+    fill_slot(f.slots[0], group, f.buffer[0]);
+    if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode1Full, m.alarms);
+  }
+  if (m.stages.remove(kFetchList, group + 4, &entry)) {
     fill_slot(f.slots[1], group + 4, f.buffer[1]);
-    stage_move(m, kFetchList, kDecodeList, group + 4, texts::kFetch2Empty, texts::kDecode2Full);
+    if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
   }
   m.trace.line(texts::kFetchOut, static_cast<int>(group), cycle_of(m));
   if (m.breakpoints.has_breakpoint(group + 4)) {
@@ -94,7 +99,13 @@ bool fetch_parallel(Machine& m) {
   } else {
     c.sequential_next = group + 8;
   }
-  if (group != pc) c.sequential_next = pc;  // the PC was redirected while the access ran
+  if (group != pc) {
+    // The PC was redirected while the access ran. When the new PC is the group's second word
+    // and that word has just arrived (a branch to the word right after it), fetching the PC
+    // again would issue that instruction twice.
+    const bool arrived = f.slots[1].valid && f.slots[1].address == pc;
+    c.sequential_next = arrived ? pc + 4 : pc;
+  }
   f.breakpoint_reported = false;
   compact_slots(m);
   return false;
@@ -141,6 +152,18 @@ Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueReq
   return unit->issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
 }
 
+// Parallel mode: from the resolution of a mispredicted branch until its wrong path has been
+// undone, the registers may still hold wrong-path results; nothing issues that could read them.
+bool undo_pending(const Machine& m) {
+  for (const WritebackEntry& e : m.writeback.entries) {
+    if (e.valid && e.status == kMispredictedBranch) return true;
+  }
+  if (m.history.has_mispredicted()) return true;
+  const RunState state = m.control.run_state;
+  return (state == RunState::mispredict_draining || state == RunState::mispredict_restoring) &&
+         m.history.has_conditional();
+}
+
 }  // namespace
 
 bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m); }
@@ -148,6 +171,7 @@ bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m)
 bool decode_issue(Machine& m) {
   auto& slots = m.fetch.slots;
   const bool serial = m.serial();
+  if (!serial && undo_pending(m)) return false;
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
   if (serial && slots[0].valid && !slots[1].valid && isa::is_delayed_branch(slots[0].word)) {
     m.control.delay_slot_fetch = true;
@@ -156,6 +180,12 @@ bool decode_issue(Machine& m) {
   bool consumed = false;
   for (DecodeSlot& slot : slots) {
     if (!slot.valid) continue;
+    // Behind a jump that waits for its target register only its delay slot issues: nothing else
+    // here is on its path, and the squash comes only once the target is known.
+    if (!serial && m.units.branch.awaiting_target() &&
+        !m.units.branch.is_delay_slot(slot.address)) {
+      return consumed;
+    }
     const isa::OpcodeRow* row = isa::find_row(slot.word);
     Dispatch outcome;
     if (row != nullptr && row->unit_class == isa::UnitClass::branch) {

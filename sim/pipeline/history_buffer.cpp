@@ -42,26 +42,26 @@ int restore_serial(Machine& m) {
   return 1;
 }
 
-// Oldest first: entries of wrong-path or failed instructions go, conditional results are undone,
-// and the instructions that were not conditional stay to retire normally.
+// The wrong path goes: the mispredicted branch, failed instructions and wrong-path instructions
+// that have not executed (withdrawn from wherever they are, so no late result lands), and the
+// results of those that have are undone, two per cycle. Undoing runs from the newest, so that a
+// register the wrong path wrote twice gets back the value it had before the first write. The
+// instructions that were not conditional stay and retire in the normal cycles that go on.
 int restore_parallel(Machine& m) {
   HistoryBuffer& h = m.history;
-  unsigned position = 0;
-  for (int turn = 0; turn < 2; ++turn) {
-    while (position < h.size() &&
-           (h[position].state == kNotExecutedConditional || h[position].state >= kMispredicted)) {
-      h.remove(position);
-    }
-    if (h.empty()) return 0;
-    if (position >= h.size()) return 1;
-    if (h[position].state == kExecutedConditional) {
-      restore(m, h[position]);
-      h.remove(position);
-    } else {
-      ++position;
-    }
+  for (unsigned i = h.size(); i-- > 0;) {
+    const std::uint8_t state = h[i].state;
+    if (state == kNotExecutedConditional) withdraw(m, h[i].address);
+    if (state == kNotExecutedConditional || state >= kMispredicted) h.remove(i);
   }
-  return 1;
+  int undone = 0;
+  for (unsigned i = h.size(); i-- > 0 && undone < 2;) {
+    if (h[i].state != kExecutedConditional) continue;
+    restore(m, h[i]);
+    h.remove(i);
+    ++undone;
+  }
+  return h.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -84,6 +84,14 @@ void HistoryBuffer::remove_head() {
 bool HistoryBuffer::has_mispredicted() const {
   for (unsigned i = 0; i < count_; ++i) {
     if ((*this)[i].state == kMispredicted) return true;
+  }
+  return false;
+}
+
+bool HistoryBuffer::has_conditional() const {
+  for (unsigned i = 0; i < count_; ++i) {
+    const std::uint8_t state = (*this)[i].state;
+    if (state == kNotExecutedConditional || state == kExecutedConditional) return true;
   }
   return false;
 }
@@ -144,7 +152,9 @@ void history_retire(Machine& m) {
   } else if (head.kind == HistoryKind::store) {
     if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.address);
     head.kind = HistoryKind::ordinary;
-  } else if (head.kind == HistoryKind::end) {
+  } else if (head.kind == HistoryKind::end &&
+             (head.state == kNotExecuted || head.state == kExecuted)) {
+    // A conditional end marker (on a wrong path, about to be undone) ends nothing.
     m.control.run_state = RunState::ended;
     m.control.end_address = head.address + 4;
     head.state = kExecuted;

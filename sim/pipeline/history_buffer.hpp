@@ -57,6 +57,8 @@ class HistoryBuffer {
   void clear() { count_ = 0; }
 
   bool has_mispredicted() const;
+  // Some entry is still conditional (state 2 or 3).
+  bool has_conditional() const;
   // The entries of that address lose their conditional mark: 2 becomes 0, 3 becomes 1.
   void clear_conditional(Address address);
   // Removes the newest entry with that address (a squashed instruction), if any.

@@ -11,10 +11,11 @@ constexpr unsigned kCapacities[4] = {2, 2, 8, 2};
 constexpr const char* kNames[4] = {texts::kFetchName, texts::kDecodeName, texts::kExecuteName,
                                    texts::kWritebackName};
 
-// The highest entry holding the address, or -1.
-int highest_with(const StageList& list, Address address) {
+// The highest entry holding the address, fetched in cycle `since` or later; -1 when none.
+int highest_with(const StageList& list, Address address, std::uint32_t since = 0) {
   for (int i = static_cast<int>(list.capacity); i-- > 0;) {
-    if (list.entries[i].valid && list.entries[i].address == address) return i;
+    const StageEntry& e = list.entries[i];
+    if (e.valid && e.address == address && e.fetch_cycle >= since) return i;
   }
   return -1;
 }
@@ -62,14 +63,16 @@ int StageLists::conditional_of(int first, Address address) const {
   return -1;
 }
 
-int StageLists::list_of(Address address) const {
+int StageLists::list_of(Address address, std::uint32_t since) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    const StageList& list = lists_[id];
-    for (unsigned i = 0; i < list.capacity; ++i) {
-      if (list.entries[i].valid && list.entries[i].address == address) return id;
-    }
+    if (highest_with(lists_[id], address, since) >= 0) return id;
   }
   return -1;
+}
+
+std::uint32_t StageLists::fetch_cycle_of(int id, Address address) const {
+  const int found = highest_with(lists_[id], address);
+  return found < 0 ? 0 : lists_[id].entries[found].fetch_cycle;
 }
 
 void StageLists::set_conditional(Address address, std::uint8_t flag) {
@@ -122,7 +125,13 @@ bool StageLists::all_empty() const {
 }
 
 bool instruction_is_speculative(const Machine& m, Address address) {
-  return !m.serial() && m.stages.conditional_of(kDecodeList, address) == 1;
+  if (m.serial()) return false;
+  if (m.stages.conditional_of(kDecodeList, address) == 1) return true;
+  // The word issued right behind an unresolved bb0 or bb1 was fetched in the branch's own group,
+  // before the branch made anything conditional, yet it depends on the branch all the same
+  // (unless it is the delay slot, which always executes). Left unconditional, a misprediction
+  // would keep its result when it is on the wrong path.
+  return m.control.run_state == RunState::speculating && !m.units.branch.is_delay_slot(address);
 }
 
 void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
@@ -135,34 +144,65 @@ void stage_move(Machine& m, int from, int to, Address address, const char* missi
   if (!m.stages.add(to, entry)) std::fputs(full_alarm, m.alarms);
 }
 
-void squash(Machine& m, Address address) {
-  for (int id = kFetchList; id <= kWritebackList; ++id) {
+// With no FETCH entry left, the access in progress fetches for nobody: fetch would otherwise
+// take its words for the next group's.
+void cancel_fetch_if_unwanted(Machine& m, Address address) {
+  if (m.stages.count(kFetchList) == 0) {
+    m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
+  }
+}
+
+void stage_purge_conditional(Machine& m) {
+  const bool fetching = m.stages.count(kFetchList) != 0;
+  const Address group = m.fetch.fetch_group_pc;
+  m.stages.purge_conditional(m.out);
+  if (fetching) cancel_fetch_if_unwanted(m, group);
+}
+
+namespace {
+
+// Takes the instruction out of the first list from first on that holds it (fetched in cycle
+// `since` or later); true when it had reached a unit (its history entry then exists).
+bool take_out(Machine& m, Address address, int first, std::uint32_t since) {
+  for (int id = first; id <= kWritebackList; ++id) {
     StageList& list = m.stages.list(id);
-    const int found = highest_with(list, address);
+    const int found = highest_with(list, address, since);
     if (found < 0) continue;
     StageEntry& entry = list.entries[found];
     entry.valid = false;
     switch (id) {
       case kFetchList:
-        if (m.stages.count(kFetchList) == 0) {
-          m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
-        }
-        break;
+        cancel_fetch_if_unwanted(m, address);
+        return false;
       case kDecodeList:
         for (DecodeSlot& slot : m.fetch.slots) {
           if (slot.valid && slot.address == address) slot = DecodeSlot{};
         }
-        break;
+        return false;
       case kExecuteList:
         if (Unit* unit = m.units.at(entry.unit)) unit->cancel(m, address);
-        m.history.remove_address(address);
-        break;
+        return true;
       default:
         writeback_cancel(m, address);
-        m.history.remove_address(address);
-        break;
+        return true;
     }
-    return;
+  }
+  return false;
+}
+
+}  // namespace
+
+void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList, 0); }
+
+void squash(Machine& m, Address address, std::uint32_t since) {
+  if (take_out(m, address, kFetchList, since)) m.history.remove_address(address);
+}
+
+void squash_conditional_fetches(Machine& m) {
+  for (int id = kFetchList; id <= kDecodeList; ++id) {
+    for (const StageEntry& e : m.stages.list(id).entries) {
+      if (e.valid && e.conditional == 1) squash(m, e.address, e.fetch_cycle);
+    }
   }
 }
 

@@ -44,8 +44,11 @@ class StageLists {
   // The conditional flag of the first entry with the address, from list first on (every list
   // for kAllLists); -1 when none.
   int conditional_of(int first, Address address) const;
-  // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address; -1 otherwise.
-  int list_of(Address address) const;
+  // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address (fetched in cycle `since`
+  // or later); -1 otherwise.
+  int list_of(Address address, std::uint32_t since = 0) const;
+  // The fetch cycle of the highest entry of that list holding the address; 0 when none.
+  std::uint32_t fetch_cycle_of(int id, Address address) const;
   // Sets the flag of every entry with the address in FETCH, DEC and EXEC.
   void set_conditional(Address address, std::uint8_t flag);
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
@@ -63,11 +66,22 @@ class StageLists {
   std::array<StageList, 4> lists_;
 };
 
-// An instruction fetched under an unresolved bb0 or bb1: its entry from DEC on is marked 1.
+// An instruction issued while a bb0 or bb1 is unresolved (its stage entry from DEC on is marked
+// 1, or it issues behind the branch), other than the branch's delay slot. Never in serial mode.
 bool instruction_is_speculative(const Machine& m, Address address);
+// The end of a misprediction recovery: the conditional entries go ("PIPE(PURGE)" on m.out),
+// and with them the fetch access they were waiting for.
+void stage_purge_conditional(Machine& m);
+// An issued instruction leaves its unit or the writeback buffer; its history entry stays.
+void withdraw(Machine& m, Address address);
+// A misprediction: every word fetched under the prediction and not yet issued is on the wrong
+// path (the branch unit has confirmed those that are not) and leaves fetch and decode.
+void squash_conditional_fetches(Machine& m);
 // A wrong-path instruction leaves the pipeline wherever it is: the fetch access, a decode slot,
 // its unit, or the writeback buffer; its history entry goes too.
-void squash(Machine& m, Address address);
+// Only an instance fetched in cycle `since` or later is touched: in a loop, an older instance
+// of the same address (still executing, say a division) is on the right path.
+void squash(Machine& m, Address address, std::uint32_t since = 0);
 // Moves an address from one list to the next; a missing entry or a full list writes its alarm.
 void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
                 const char* full_alarm);

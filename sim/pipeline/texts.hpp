@@ -50,9 +50,7 @@ inline constexpr char kPurgeConditional[] = "PIPE(PURGE)\n";
 
 // Alarms of the stage lists, on standard error.
 inline constexpr char kFetchFull[] = "\aPipeline(FETCH): lleno\n";
-inline constexpr char kFetch1Empty[] = "\aPipeline(FETCH_1): vacio\n";
 inline constexpr char kDecode1Full[] = "\aPipeline(DECODE_1): lleno\n";
-inline constexpr char kFetch2Empty[] = "\aPipeline(FETCH_2): vacio\n";
 inline constexpr char kDecode2Full[] = "\aPipeline(DECODE_2): lleno\n";
 inline constexpr char kDecodeEmpty[] = "\aPipeline(DECODE): vacio\n";
 inline constexpr char kExecuteFull[] = "\aPipeline(EXECUTE): lleno\n";

@@ -124,23 +124,25 @@ TEST(History, SerialRestoreUndoesTwoWritesPerStepNewestFirst) {
   EXPECT_EQ(sim::history_restore_step(rig.m), 0);
 }
 
-TEST(History, ParallelRestoreKeepsWhatWasNotConditional) {
+TEST(History, ParallelRestoreUndoesTheWrongPathAndKeepsTheRest) {
   Rig rig{test::engine_config(false)};
   rig.set(5, 50);
   add(rig, 100, 0);        // the branch's delay slot: executed, not conditional
-  add(rig, 104, 5, true);  // wrong path, executed: its write is undone
-  add(rig, 108, 0, true);  // wrong path, not executed: dropped
-  add(rig, 112, 0);        // right path, fetched after the resolution: stays
-  rig.set(5, 0);
+  add(rig, 104, 5, true);  // wrong path, executed: r5 was 50
+  rig.set(5, 60);
+  add(rig, 108, 5, true);  // wrong path again on r5, executed: r5 was 60
+  add(rig, 112, 0, true);  // wrong path, not executed: dropped
+  add(rig, 116, 0);        // not conditional (issued after the resolution): stays
+  rig.set(5, 70);
   rig.m.history[0].state = sim::kExecuted;
   rig.m.history[1].state = sim::kExecutedConditional;
+  rig.m.history[2].state = sim::kExecutedConditional;
   EXPECT_EQ(sim::history_restore_step(rig.m), 1);
+  // Undone from the newest: r5 gets back what it held before the first wrong-path write.
   EXPECT_EQ(rig.reg(5), 50u);
-  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 2, 0}));
-  EXPECT_EQ(sim::history_restore_step(rig.m), 1);
   EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 0}));
   sim::history_retire(rig.m);
-  sim::history_mark_done(rig.m, 112);
+  sim::history_mark_done(rig.m, 116);
   EXPECT_EQ(sim::history_restore_step(rig.m), 0);
 }
 

@@ -59,4 +59,17 @@ std::string Rig::trace() {
   return text;
 }
 
+std::string Rig::pipeline_trace() {
+  std::string kept;
+  const std::string all = trace();
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find('\n', start);
+    end = end == std::string::npos ? all.size() : end + 1;
+    const std::string line = all.substr(start, end - start);
+    if (line.rfind("TRANSACCION", 0) != 0 && line.rfind("MEMORIA", 0) != 0) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 }  // namespace test

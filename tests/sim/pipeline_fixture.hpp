@@ -108,6 +108,16 @@ class Rig {
   void load(sim::Address address, const std::vector<sim::Word>& program);
   void set(unsigned reg, sim::Word value) { m.cpu.write_register(reg, 1, &value); }
   sim::Word reg(unsigned number) const { return m.cpu.reg(number); }
+  // A register being computed by a slow unit: hold() reserves it, arrive() writes its value and
+  // frees it, as that unit's writeback would.
+  void hold(unsigned reg) { m.cpu.reserve_register(reg); }
+  void arrive(unsigned reg, sim::Word value) {
+    set(reg, value);
+    m.cpu.release_register(reg);
+  }
+  void steps(unsigned cycles) {
+    for (unsigned i = 0; i < cycles; ++i) sim::run_step(m);
+  }
 
   // run_step until a stop code of 3, 4 or 5; fails the test after limit cycles.
   sim::StopCode run(unsigned limit = 100000);
@@ -115,6 +125,9 @@ class Rig {
   sim::StopCode step();
 
   std::string trace();
+  // The trace without main memory's own lines (TRANSACCION, MEMORIA), which depend only on the
+  // memory timing that the memory tests check.
+  std::string pipeline_trace();
   std::string out() { return read_file(m.out); }
   std::string alarms() { return read_file(m.alarms); }
 

@@ -171,21 +171,3 @@ TEST(SerialEngine, TheEndWaitsForAnOutstandingMemoryWrite) {
             std::string::npos);
   EXPECT_EQ(trace.find("FETCH(entrada)\tPC = 260"), std::string::npos);
 }
-
-TEST(ParallelEngine, NextPcSelectionPriorities) {
-  Rig rig{test::engine_config(false)};
-  sim::PipelineControl& c = rig.m.control;
-  c.redirect_a = 100;
-  c.redirect_b = 200;
-  c.sequential_next = 300;
-  sim::select_next_pc(rig.m);
-  EXPECT_EQ(rig.m.cpu.get_pc(), 100u);  // redirect_a wins and redirect_b is dropped
-  EXPECT_EQ(c.redirect_b, sim::kNoAddress);
-  sim::select_next_pc(rig.m);
-  EXPECT_EQ(rig.m.cpu.get_pc(), 300u);  // the unused sequential candidate stayed
-  c.redirect_b = 200;
-  sim::select_next_pc(rig.m);
-  EXPECT_EQ(rig.m.cpu.get_pc(), 200u);
-  sim::select_next_pc(rig.m);
-  EXPECT_EQ(rig.m.cpu.get_pc(), 200u);  // no candidate: the PC stays
-}

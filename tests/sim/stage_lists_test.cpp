@@ -1,0 +1,115 @@
+// The stage lists: placement and removal, the conditional lookups, and the squash that routes a
+// cancel to the unit holding the instruction.
+#include "sim/pipeline/stage_lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include "pipeline_fixture.hpp"
+
+using isa::Form;
+using sim::StageEntry;
+using test::Rig;
+using namespace words;
+
+namespace {
+
+StageEntry entry(sim::Address address, std::uint8_t conditional = 0) {
+  return StageEntry{.valid = true,
+                    .conditional = conditional,
+                    .unit = sim::kNoUnit,
+                    .address = address,
+                    .fetch_cycle = 1};
+}
+
+std::vector<sim::Address> addresses(const sim::StageList& list) {
+  std::vector<sim::Address> a;
+  for (unsigned i = 0; i < list.capacity; ++i)
+    a.push_back(list.entries[i].valid ? list.entries[i].address : 0);
+  return a;
+}
+
+}  // namespace
+
+TEST(StageLists, PlacementRemovalAndLookups) {
+  sim::StageLists lists;
+  // A then B: A takes the highest free entry, B the next one down.
+  EXPECT_TRUE(lists.add(sim::kFetchList, entry(100)));
+  EXPECT_TRUE(lists.add(sim::kFetchList, entry(104, 1)));
+  EXPECT_FALSE(lists.add(sim::kFetchList, entry(108)));  // capacity 2
+  EXPECT_EQ(addresses(lists.list(sim::kFetchList)), (std::vector<sim::Address>{104, 100}));
+  // Removing from the middle of EXEC moves the entries above it down.
+  for (sim::Address a : {200, 204, 208, 212}) lists.add(sim::kExecuteList, entry(a));
+  EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
+            (std::vector<sim::Address>{0, 0, 0, 0, 212, 208, 204, 200}));
+  StageEntry out;
+  EXPECT_TRUE(lists.remove(sim::kExecuteList, 208, &out));
+  EXPECT_EQ(out.address, 208u);
+  EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
+            (std::vector<sim::Address>{0, 0, 0, 0, 212, 204, 200, 0}));
+  EXPECT_FALSE(lists.remove(sim::kExecuteList, 208));
+  EXPECT_EQ(lists.count(sim::kExecuteList), 3u);
+  // Lookups.
+  EXPECT_EQ(lists.conditional_of(sim::kAllLists, 104), 1);
+  EXPECT_EQ(lists.conditional_of(sim::kDecodeList, 104), -1);  // from DEC on
+  EXPECT_EQ(lists.list_of(204), sim::kExecuteList);
+  EXPECT_EQ(lists.list_of(999), -1);
+  lists.set_conditional(104, 0);
+  EXPECT_EQ(lists.conditional_of(sim::kAllLists, 104), 0);
+  // The purge prints its line even with nothing to purge, and leaves other entries in place.
+  lists.add(sim::kDecodeList, entry(300, 1));
+  EXPECT_EQ(test::capture([&](std::FILE* f) { lists.purge_conditional(f); }), "PIPE(PURGE)\n");
+  EXPECT_EQ(lists.count(sim::kDecodeList), 0u);
+  EXPECT_EQ(lists.count(sim::kFetchList), 2u);
+  EXPECT_EQ(test::capture([&](std::FILE* f) { lists.purge_conditional(f); }), "PIPE(PURGE)\n");
+}
+
+TEST(StageLists, SerialModeKeepsNothingConditional) {
+  Rig rig{test::engine_config(true)};
+  rig.m.control.run_state = sim::RunState::speculating;
+  EXPECT_FALSE(sim::instruction_is_speculative(rig.m, 256));
+  rig.load(256, {bb(Form::bb1, 0, 2, 2), rri(Form::or_imm, 3, 0, 3), kStop});
+  EXPECT_EQ(rig.run(), sim::StopCode::end);
+  EXPECT_TRUE(rig.m.stages.all_empty());
+}
+
+TEST(StageLists, SquashFindsTheInstructionWhereverItIs) {
+  Rig rig{test::engine_config(false, 5)};
+  sim::Machine& m = rig.m;
+  // Two words being fetched: squashing one leaves the access running, the last one cancels it.
+  m.memory.memory_write_direct(0x100, &kStop, 1);
+  m.stages.add(sim::kFetchList, entry(0x100));
+  m.stages.add(sim::kFetchList, entry(0x104));
+  EXPECT_EQ(m.icache.icache_fetch_access(sim::kFetchWords, 0x100, m.fetch.buffer, 2), 0);
+  sim::squash(m, 0x104);
+  EXPECT_EQ(m.icache.icache_fetch_access(sim::kQueryFetch, 0, m.fetch.buffer, 0), 0);
+  sim::squash(m, 0x100);
+  EXPECT_EQ(m.icache.icache_fetch_access(sim::kQueryFetch, 0, m.fetch.buffer, 0), 1);
+  // In decode: the slot goes too.
+  m.fetch.slots[0] = sim::DecodeSlot{true, 0x200, 0, false};
+  m.stages.add(sim::kDecodeList, entry(0x200));
+  sim::squash(m, 0x200);
+  EXPECT_FALSE(m.fetch.slots[0].valid);
+  // In execution: the unit named by the entry drops it and releases its register; the history
+  // entry goes.
+  const sim::IssueRequest or_r3{0x300, rri(Form::or_imm, 3, 0, 1), false};
+  m.stages.add(sim::kDecodeList, entry(0x300));
+  ASSERT_EQ(m.units.integer2.issue(m, or_r3), 1);
+  sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x300, "", "");
+  EXPECT_EQ(m.stages.list(sim::kExecuteList).entries[7].unit, sim::UnitCode::integer2);
+  sim::squash(m, 0x300);
+  EXPECT_FALSE(m.units.integer2.busy());
+  EXPECT_TRUE(m.cpu.register_is_free(3));
+  EXPECT_TRUE(m.history.empty());
+  // In writeback: the result is dropped.
+  m.stages.add(sim::kDecodeList, entry(0x304));
+  ASSERT_EQ(m.units.integer1.issue(m, {0x304, rri(Form::or_imm, 4, 0, 1), false}), 1);
+  sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x304, "", "");
+  m.units.integer1.advance(m);  // into the writeback buffer and the WBCK list
+  sim::squash(m, 0x304);
+  EXPECT_FALSE(m.writeback.entries[0].valid);
+  EXPECT_TRUE(m.cpu.register_is_free(4));
+  EXPECT_TRUE(m.history.empty());
+  EXPECT_TRUE(m.stages.all_empty());
+  sim::squash(m, 0x999);  // held nowhere: nothing happens
+  EXPECT_EQ(rig.alarms(), "");
+}
