@@ -2,10 +2,6 @@
 // procsim: every example assembles, every configuration reads back as it was typed into
 // procconf, and every example run under every configuration ends with the registers and memory
 // worked out by hand from its source.
-//
-// The runs need the cycle engine, the load/store unit, the caches and the multiply, divide and
-// floating-point units. Until they are in, the run table is compiled but disabled; to try it:
-//   build/bin/examples_tests --gtest_also_run_disabled_tests --gtest_filter='*ExampleRun*'
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -443,7 +439,7 @@ TEST_P(ExampleRun, EndsWithTheWorkedOutState) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_AllConfigurations, ExampleRun,
+INSTANTIATE_TEST_SUITE_P(AllConfigurations, ExampleRun,
                          ::testing::ValuesIn(example_table()),
                          [](const ::testing::TestParamInfo<Example>& info) {
                            return std::string(info.param.name);
