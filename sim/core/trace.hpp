@@ -1,6 +1,8 @@
 // The trace file "traza.log" and its on/off switch: every trace line of the simulator goes here.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 namespace sim {
@@ -33,7 +35,9 @@ class Trace {
 #endif
 
  private:
+  static constexpr std::size_t kBufferBytes = 1 << 20;
   void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void write_list(const char* format, va_list args);
 
   std::FILE* file_ = nullptr;
   bool enabled_ = false;
