@@ -6,7 +6,9 @@
 namespace sim {
 
 Trace::~Trace() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  drain();
+  std::fclose(file_);
 }
 
 namespace {
@@ -77,11 +79,18 @@ bool format_plain(char* text, std::size_t size, std::size_t& length, const char*
 }  // namespace
 
 bool Trace::open(const char* path) {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    drain();
+    std::fclose(file_);
+  }
   file_ = std::fopen(path, "w");
-  // Large writes: a trace of a long run is hundreds of megabytes.
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
+  if (file_ != nullptr && buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferBytes);
   return file_ != nullptr;
+}
+
+void Trace::drain() {
+  if (used_ != 0) std::fwrite(buffer_.get(), 1, used_, file_);
+  used_ = 0;
 }
 
 void Trace::write(const char* format, ...) {
@@ -93,13 +102,14 @@ void Trace::write(const char* format, ...) {
 
 // Most lines are formatted here rather than by vfprintf, which takes several times as long.
 void Trace::write_list(const char* format, va_list args) {
+  if (kBufferBytes - used_ < kLongestPlainLine) drain();
   va_list again;
   va_copy(again, args);
-  char text[512];
   std::size_t length = 0;
-  if (format_plain(text, sizeof text, length, format, args)) {
-    std::fwrite(text, 1, length, file_);
+  if (format_plain(buffer_.get() + used_, kLongestPlainLine, length, format, args)) {
+    used_ += length;
   } else {
+    drain();
     std::vfprintf(file_, format, again);
   }
   va_end(again);
@@ -116,7 +126,9 @@ void Trace::line(const char* format, ...) {
 #endif
 
 void Trace::flush() {
-  if (file_ != nullptr) std::fflush(file_);
+  if (file_ == nullptr) return;
+  drain();
+  std::fflush(file_);
 }
 
 }  // namespace sim
