@@ -56,7 +56,9 @@ done
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Seconds of one procsim run: time_run COMMANDS CONFIG PROGRAM (standard output in out).
+# A trace file left by an earlier run is removed first: deleting it is no part of the run.
 time_run() {
+  rm -f traza.log
   local start=$EPOCHREALTIME
   printf "$1" | "$bin/procsim" -c "$2.cfg" "$3.bin" >out 2>/dev/null
   local end=$EPOCHREALTIME
