@@ -14,6 +14,7 @@ template <typename U>
 void advance_if_busy(Machine& m, U& unit) {
   if (unit.busy()) unit.advance(m);
 }
+
 constexpr UnitCode kPurgeOrder[] = {
     UnitCode::integer1, UnitCode::integer2, UnitCode::bitfield, UnitCode::load_store,
     UnitCode::branch,   UnitCode::floating, UnitCode::multiply, UnitCode::divide,
