@@ -84,7 +84,9 @@ bool Trace::open(const char* path) {
     std::fclose(file_);
   }
   file_ = std::fopen(path, "w");
-  if (file_ != nullptr && buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferBytes);
+  if (file_ != nullptr && buffer_ == nullptr) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  }
   return file_ != nullptr;
 }
 
