@@ -8,7 +8,7 @@
 #            simulated cycles and completed instructions per second, the median of the runs,
 #            with procsim's start-up (measured with an immediate Q) subtracted.
 #   start-up: procsim from its start to the first prompt and Q (median).
-#   trace:   the same programs cut short (-D CORTO, a few million cycles), run with the trace
+#   trace:   the same programs cut short (-D CORTO, five million cycles or so), run with the trace
 #            off and then on (written to traza.log); the slowdown is the ratio of the times.
 #   procasm: bench/asm/procasm_speed.sh: lines per second on a flat source and on one of about
 #            200,000 lines with includes, macros and forward references.

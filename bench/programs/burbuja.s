@@ -1,11 +1,11 @@
 ; Bubble sort of 3,000 words: the array is filled with pseudo-random numbers (a linear
 ; congruential sequence) and sorted in ascending unsigned order, twice. Then the
 ; pairs out of order are counted (0 when sorted) into the label desorden. With -D CORTO it
-; sorts 300 words once.
+; sorts 300 words five times.
         org   0x100
 inicio:
 IFDEF CORTO
-        or    r20, r0, 1            ; r20: sorts
+        or    r20, r0, 5            ; r20: sorts
         or    r21, r0, 300          ; r21: words
 ELSE
         or    r20, r0, 2

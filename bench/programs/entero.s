@@ -3,7 +3,7 @@
         org   0x100
 inicio:
 IFDEF CORTO
-        or    r20, r0, 4            ; r20: outer passes
+        or    r20, r0, 20           ; r20: outer passes
 ELSE
         or    r20, r0, 700
 ENDIF

@@ -14,7 +14,7 @@ llena:  flt.ds r10, r3
         cmp   r8, r3, 256
         bb1   ne, r8, llena
 IFDEF CORTO
-        or    r20, r0, 100          ; r20: passes
+        or    r20, r0, 500          ; r20: passes
 ELSE
         or    r20, r0, 23000
 ENDIF

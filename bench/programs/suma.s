@@ -8,7 +8,7 @@ llena:  st    r3, r2, r3            ; the word at r2 + r3 holds r3
         cmp   r6, r3, 4096
         bb1   ne, r6, llena
 IFDEF CORTO
-        or    r7, r0, 40            ; r7: passes
+        or    r7, r0, 200           ; r7: passes
 ELSE
         or    r7, r0, 10000
 ENDIF
