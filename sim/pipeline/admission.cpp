@@ -20,17 +20,17 @@ std::uint64_t read(const Machine& m, const core::RegisterRef& r) {
 
 }  // namespace
 
+bool read_later(const Machine& m, unsigned reg) {
+  return m.units.branch.will_read(reg) || m.units.load_store.will_read(reg);
+}
+
 bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKind kind) {
   const core::RegisterList must_be_free = core::registers_that_must_be_free(use);
   for (unsigned i = 0; i < must_be_free.count; ++i) {
     if (!m.cpu.register_is_free(must_be_free.numbers[i])) return false;
   }
   const core::RegisterRef& rd = use.destination;
-  // A branch still to read a register it waits for must read the value of the instructions
-  // before it: a younger one may not write that register first. (A discarded result frees its
-  // register before the writeback that the branch waits for.)
-  const BranchUnit& branch = m.units.branch;
-  if (branch.will_read(rd.number) || (rd.width == 2 && branch.will_read((rd.number + 1u) % 32))) {
+  if (read_later(m, rd.number) || (rd.width == 2 && read_later(m, (rd.number + 1u) % 32))) {
     return false;
   }
   if (!add_history_entry(m, kind, address, rd.number, rd.width,
