@@ -3,7 +3,6 @@
 #include "sim/pipeline/load_store_unit.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "sim/pipeline/admission.hpp"
 #include "sim/pipeline/machine.hpp"
@@ -75,7 +74,6 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
     e.offset = a.indexed ? read_register(m, a.rs2) : immediate;
   }
   queue_[count_++] = e;
-  if (std::getenv("DEBUG_TRACE")) std::fprintf(stderr, "DBG issue %u cyc %u aw %u %u %u %u data %u\n", (unsigned)request.address, (unsigned)m.cpu.cycle, e.awaited_data[0], e.awaited_data[1], e.awaited_base, e.awaited_index, e.data[0]);
   ++(load ? loads_ : stores_);
   m.stages.record_execute_unit(request.address, UnitCode::load_store);
   return 1;

@@ -495,7 +495,7 @@ struct Outcome {
 Outcome run(const config::ConfigRecord& machine, const Program& p,
             SlowRegisters* slow = nullptr) {
   Rig rig{machine};
-  if (!std::getenv("DEBUG_TRACE")) rig.m.trace.toggle();  // DEBUGXX
+  rig.m.trace.toggle();  // off: the trace of thousands of cycles is not looked at
   rig.m.memory.memory_load_words(kData, p.data.data(), p.data.size());
   for (unsigned i = 0; i < p.subroutines.size(); ++i) {
     rig.load(kSubroutines + 0x100 * i, p.subroutines[i]);
@@ -504,15 +504,10 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
   Outcome o{StopCode::cycle, {}, 0, {}, 0, {}, {}};
   for (int cycle = 0; cycle < 100000 && o.code != StopCode::end; ++cycle) {
     if (slow != nullptr) slow->step(rig.m);
-    sim::Word before[33];
-    for (unsigned r = 0; r <= 32; ++r) before[r] = rig.reg(r);
     o.code = sim::run_step(rig.m);
     if (o.code == StopCode::exception) {
       o.exceptions.emplace_back(rig.m.control.exception_code, rig.m.control.exception_address);
     }
-    if (std::getenv("DEBUG_TRACE")) { char h[2000]; int n = 0; for (unsigned k = 0; k < rig.m.history.size(); ++k) n += std::snprintf(h + n, 2000 - n, " %u/%u%s", rig.m.history[k].address, rig.m.history[k].state, rig.m.history[k].conditional ? "c" : ""); h[n] = 0; rig.m.trace.line("H st%d:%s\n", (int)rig.m.control.run_state, h); }
-    if (std::getenv("DEBUG_TRACE")) { static std::size_t seen = 0; const std::string a = rig.alarms(); if (a.size() < seen) seen = 0; if (a.size() > seen) { rig.m.trace.line("ALARM %s\n", a.substr(seen).c_str()); seen = a.size(); } std::fseek(rig.m.alarms, 0, SEEK_END); }
-    if (std::getenv("DEBUG_TRACE")) for (unsigned r = 0; r <= 32; ++r) if (before[r] != rig.reg(r)) rig.m.trace.line("R%u %x -> %x\n", r, before[r], rig.reg(r));  // DEBUGXX
   }
   for (unsigned r = 0; r < 32; ++r) o.registers[r] = rig.reg(r);
   o.control = rig.m.cpu.control();
@@ -520,14 +515,13 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
     o.data.push_back(rig.m.dcache.dcache_peek(a));
   }
   o.cycles = rig.m.cpu.cycle;
-  if (std::getenv("DEBUG_TRACE")) {  // DEBUGXX
-    std::FILE* f = std::fopen(machine.serial_mode ? "/tmp/trace_s.log" : "/tmp/trace_p.log", "w");
-    const std::string t = rig.trace() + "\nOUT:\n" + rig.out();
-    std::fputs(t.c_str(), f);
-    std::fclose(f);
-  }
   o.alarms = rig.alarms();
   return o;
+}
+
+// FIRST_SEED=n starts there, to look at one failing program.
+unsigned first_seed() {
+  return std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1;
 }
 
 unsigned seed_count() {
@@ -561,7 +555,7 @@ void expect_same_outcome(unsigned seed, const config::ConfigRecord& machine, con
 // Integer programs with conditional skips, delayed branches, loops and subroutine calls, on the
 // plainest machine (no caches, memory of 2, 5 or 8 cycles).
 TEST(SerialParallelOracle, RandomProgramsEndWithTheSameRegisters) {
-  for (unsigned seed = std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1; seed <= seed_count(); ++seed) {  // DEBUGXX
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
     expect_same_outcome(seed, test::engine_config(true, 2 + seed % 3 * 3),
                         generate(seed, Mix::integer), false);
     if (HasFatalFailure()) return;
@@ -571,7 +565,7 @@ TEST(SerialParallelOracle, RandomProgramsEndWithTheSameRegisters) {
 // The same with registers that are now and then slow to arrive: branches wait long for their
 // registers while fetch runs far down the predicted path.
 TEST(SerialParallelOracle, RandomProgramsWithSlowRegistersEndWithTheSameRegisters) {
-  for (unsigned seed = std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1; seed <= seed_count(); ++seed) {  // DEBUGXX
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
     expect_same_outcome(seed, test::engine_config(true, 2 + seed % 3 * 3),
                         generate(seed, Mix::integer), true);
     if (HasFatalFailure()) return;
@@ -581,14 +575,14 @@ TEST(SerialParallelOracle, RandomProgramsWithSlowRegistersEndWithTheSameRegister
 // Loads, stores and exchanges mixed with the branches and every unit, on machines with and
 // without each cache, in both byte orders.
 TEST(SerialParallelOracle, RandomProgramsWithMemoryAndEveryUnitEndTheSame) {
-  for (unsigned seed = std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1; seed <= seed_count(); ++seed) {  // DEBUGXX
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
     expect_same_outcome(seed, machine_for(seed, true), generate(seed, Mix::everything), false);
     if (HasFatalFailure()) return;
   }
 }
 
 TEST(SerialParallelOracle, RandomProgramsWithMemoryAndSlowRegistersEndTheSame) {
-  for (unsigned seed = std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1; seed <= seed_count(); ++seed) {  // DEBUGXX
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
     expect_same_outcome(seed, machine_for(seed, true), generate(seed, Mix::everything), true);
     if (HasFatalFailure()) return;
   }
