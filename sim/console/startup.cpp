@@ -52,8 +52,11 @@ void run_console(sim::Machine& machine, const LabelTable& labels, bool full_disp
     config::show_config(out, machine.config, machine.cpu.serial_mode, machine.cpu.control());
   }
   show_state(out, machine, full_display, &labels);
+  // The trace is written out before every prompt, so traza.log is whole whenever the user
+  // looks at it between commands.
   do {
     std::fflush(out);
+    machine.trace.flush();
   } while (console.execute_command());
   std::fflush(out);
   machine.trace.flush();

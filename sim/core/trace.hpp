@@ -1,7 +1,10 @@
 // The trace file "traza.log" and its on/off switch: every trace line of the simulator goes here.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 
 namespace sim {
 
@@ -19,6 +22,7 @@ class Trace {
   void toggle() { enabled_ = !enabled_; }
   // True when a line would be written; lets a caller skip work that only feeds the trace.
   bool active() const { return enabled_ && file_ != nullptr; }
+  // Writes out the lines still held, then flushes the file.
   void flush();
 
   // One predictable branch while the trace is off: the test is inlined at every call and only
@@ -33,10 +37,19 @@ class Trace {
 #endif
 
  private:
+  // Lines collect in the buffer and go to the file a megabyte at a time: a trace of a long run
+  // is hundreds of megabytes, and a call of the C library per line costs more than the line.
+  static constexpr std::size_t kBufferBytes = 1 << 20;
+  static constexpr std::size_t kLongestPlainLine = 512;
+
   void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void write_list(const char* format, va_list args);
+  void drain();
 
   std::FILE* file_ = nullptr;
   bool enabled_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace sim

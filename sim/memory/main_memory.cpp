@@ -160,7 +160,8 @@ void MainMemory::accept_and_start() {
 
 void MainMemory::memory_phase(int phase) {
   if (phase != 0) {
-    if (!completed_) accept_and_start();
+    // With no request in the mailbox and none queued there is nothing to accept or start.
+    if (!completed_ && (request_.valid || head_ != tail_)) accept_and_start();
     return;
   }
   completed_ = false;

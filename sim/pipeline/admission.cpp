@@ -25,10 +25,12 @@ bool read_later(const Machine& m, unsigned reg) {
 }
 
 bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKind kind) {
-  const core::RegisterList must_be_free = core::registers_that_must_be_free(use);
-  for (unsigned i = 0; i < must_be_free.count; ++i) {
-    if (!m.cpu.register_is_free(must_be_free.numbers[i])) return false;
-  }
+  return admit(m, address, use, must_be_free_mask(use), kind);
+}
+
+bool admit(Machine& m, Address address, const core::RegisterUse& use, std::uint32_t must_be_free,
+           HistoryKind kind) {
+  if ((m.cpu.reservations & must_be_free) != 0) return false;
   const core::RegisterRef& rd = use.destination;
   if (read_later(m, rd.number) || (rd.width == 2 && read_later(m, (rd.number + 1u) % 32))) {
     return false;
@@ -87,8 +89,9 @@ bool cancel_record(Machine& m, UnitRecord& record, Address address) {
 
 bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFunction compute,
                        UnitCode code, UnitRecord& record) {
-  const core::RegisterUse use = core::register_use(request.word);
-  if (!admit(m, request.address, use)) return false;
+  const DecodedWord& decoded = m.decoded.decode(request.word);
+  const core::RegisterUse& use = decoded.use;
+  if (!admit(m, request.address, use, decoded.must_be_free, HistoryKind::ordinary)) return false;
   const core::Computed computed =
       compute_at_admission(m, compute, request.word, read_sources(m, use));
   record = UnitRecord{.busy = true,

@@ -32,6 +32,9 @@ bool read_later(const Machine& m, unsigned reg);
 // refused with no side effect.
 bool admit(Machine& m, Address address, const core::RegisterUse& use,
            HistoryKind kind = HistoryKind::ordinary);
+// The same with the scoreboard bits of the registers that must be free already worked out.
+bool admit(Machine& m, Address address, const core::RegisterUse& use, std::uint32_t must_be_free,
+           HistoryKind kind);
 
 // The sources of an admitted instruction, read as the compute functions expect them.
 core::SourceValues read_sources(const Machine& m, const core::RegisterUse& use);

@@ -8,11 +8,13 @@
 namespace sim {
 namespace {
 
-constexpr UnitCode kAdvanceOrder[] = {
-    UnitCode::branch,   UnitCode::integer1,   UnitCode::integer2,
-    UnitCode::bitfield, UnitCode::load_store, UnitCode::floating,
-    UnitCode::multiply, UnitCode::divide,     UnitCode::end,
-};
+// An idle unit's advance does nothing, so the engine asks first: most units are idle in most
+// cycles. The unit's own class makes both calls direct.
+template <typename U>
+void advance_if_busy(Machine& m, U& unit) {
+  if (unit.busy()) unit.advance(m);
+}
+
 // The end unit last: an end marker issued behind an instruction that raises an exception is
 // undone with the rest, and would otherwise still be handed in after the run resumes (the end
 // unit, busy with it, would refuse the marker when it is issued again).
@@ -152,9 +154,16 @@ StopCode pipeline_cycle(Machine& m) {
 
 void advance_all(Machine& m) {
   history_retire(m);
-  for (const UnitCode code : kAdvanceOrder) {
-    if (Unit* unit = m.units.at(code)) unit->advance(m);
-  }
+  Units& u = m.units;
+  advance_if_busy(m, u.branch);
+  advance_if_busy(m, u.integer1);
+  advance_if_busy(m, u.integer2);
+  advance_if_busy(m, u.bitfield);
+  advance_if_busy(m, u.load_store);
+  advance_if_busy(m, u.floating);
+  advance_if_busy(m, u.multiply);
+  advance_if_busy(m, u.divide);
+  advance_if_busy(m, u.end);
 }
 
 void purge_all(Machine& m) {

@@ -172,6 +172,13 @@ bool undo_pending(const Machine& m) {
          m.history.has_conditional();
 }
 
+// isa::is_delayed_branch through the decode cache.
+bool is_delayed_branch(Machine& m, InstructionWord word) {
+  const isa::OpcodeRow* row = m.decoded.decode(word).row;
+  return row != nullptr && row->unit_class == isa::UnitClass::branch &&
+         (word & isa::delayed_bit(row->form)) != 0;
+}
+
 }  // namespace
 
 bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m); }
@@ -181,7 +188,7 @@ bool decode_issue(Machine& m) {
   const bool serial = m.serial();
   if (!serial && undo_pending(m)) return false;
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
-  if (serial && slots[0].valid && !slots[1].valid && isa::is_delayed_branch(slots[0].word)) {
+  if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {
     m.control.delay_slot_fetch = true;
     return false;
   }
@@ -201,7 +208,7 @@ bool decode_issue(Machine& m) {
     if (!serial && m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
       return consumed;
     }
-    const isa::OpcodeRow* row = isa::find_row(slot.word);
+    const isa::OpcodeRow* row = m.decoded.decode(slot.word).row;
     Dispatch outcome;
     if (row != nullptr && row->unit_class == isa::UnitClass::branch) {
       const std::uint32_t delayed_bit = isa::delayed_bit(row->form);

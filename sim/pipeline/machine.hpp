@@ -12,6 +12,7 @@
 #include "sim/memory/instruction_cache.hpp"
 #include "sim/memory/main_memory.hpp"
 #include "sim/pipeline/breakpoints.hpp"
+#include "sim/pipeline/decode_cache.hpp"
 #include "sim/pipeline/fetch_decode.hpp"
 #include "sim/pipeline/history_buffer.hpp"
 #include "sim/pipeline/pipeline_control.hpp"
@@ -46,6 +47,7 @@ struct Machine {
   WritebackBuffer writeback;
   StageLists stages;  // set up empty: configuration loading initialises the stage lists
   FetchState fetch;
+  DecodeCache decoded;
   PipelineControl control;
   Units units;
 };

@@ -93,7 +93,9 @@ void StageLists::clear_all_conditional() {
 
 unsigned StageLists::count(int id) const {
   unsigned n = 0;
-  for (const StageEntry& e : lists_[id].entries) n += e.valid ? 1 : 0;
+  // Entries above the capacity are never used.
+  const StageList& list = lists_[id];
+  for (unsigned i = 0; i < list.capacity; ++i) n += list.entries[i].valid ? 1 : 0;
   return n;
 }
 

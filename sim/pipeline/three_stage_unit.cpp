@@ -34,8 +34,4 @@ int ThreeStageUnit::cancel(Machine& m, Address address) {
   return 1;
 }
 
-bool ThreeStageUnit::busy() const {
-  return stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
-}
-
 }  // namespace sim

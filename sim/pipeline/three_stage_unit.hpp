@@ -31,7 +31,9 @@ class ThreeStageUnit final : public Unit {
   int advance(Machine& m) override;
   void purge(Machine& m) override;
   int cancel(Machine& m, Address address) override;
-  bool busy() const override;
+  bool busy() const override {
+    return stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
+  }
 
  private:
   // The stages in the order an instruction passes them.

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The benchmark suite: how fast procsim simulates and procasm assembles.
+#
+#   procsim: four programs of bench/programs, each over 10^8 simulated cycles (integer loop,
+#            array sum through the data cache, bubble sort of 3,000 words, double-precision dot
+#            product), run to their end with E under a serial and a two-wide parallel
+#            configuration, both caches on, trace off, standard output to a file. For each:
+#            simulated cycles and completed instructions per second, the median of the runs,
+#            with procsim's start-up (measured with an immediate Q) subtracted.
+#   start-up: procsim from its start to the first prompt and Q (median).
+#   trace:   the same programs cut short (-D CORTO, a few million cycles), run with the trace
+#            off and then on (written to traza.log); the slowdown is the ratio of the times.
+#   procasm: bench/asm/procasm_speed.sh: lines per second on a flat source and on one of about
+#            200,000 lines with includes, macros and forward references.
+#
+# Builds the release tree first when needed (scripts/install-deps.sh, then build/ with the
+# release configuration).
+#
+# usage: bench/run.sh [RUNS]      RUNS: runs of each measurement, default 5 (the median is shown)
+#        BENCH_BUILD=DIR bench/run.sh    measures the programs of DIR/bin instead of build/bin
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-5}
+build=${BENCH_BUILD:-$root/build}
+
+if [[ -z ${BENCH_BUILD:-} ]]; then
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    "$root/scripts/install-deps.sh"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j "$(nproc)" --target procsim procasm procfiles >/dev/null
+fi
+bin=$(cd "$build/bin" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Both caches on: a direct-mapped instruction cache of 16 blocks of 32 bytes, and a 2-way
+# set-associative copy-back data cache of 128 blocks of 32 bytes; main memory of 5 cycles.
+caches="icache_enabled=1 icache_access_time=1 icache_blocks=16 icache_block_bytes=32
+  icache_blocks_per_set=1 icache_placement=1 dcache_enabled=1 dcache_access_time=1
+  dcache_blocks=128 dcache_block_bytes=32 dcache_blocks_per_set=2 dcache_placement=3
+  dcache_write_policy=2"
+# shellcheck disable=SC2086
+"$bin/procfiles" config serial.cfg serial_mode=1 $caches
+# shellcheck disable=SC2086
+"$bin/procfiles" config parallel.cfg serial_mode=0 $caches
+
+programs=(entero suma burbuja producto)
+for p in "${programs[@]}"; do
+  "$bin/procasm" -o "$p.bin" -e inicio "$root/bench/programs/$p.s" >/dev/null
+  "$bin/procasm" -o "$p-corto.bin" -e inicio -D CORTO "$root/bench/programs/$p.s" >/dev/null
+done
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Seconds of one procsim run: time_run COMMANDS CONFIG PROGRAM (standard output in out).
+# A trace file left by an earlier run is removed first: deleting it is no part of the run.
+time_run() {
+  rm -f traza.log
+  local start=$EPOCHREALTIME
+  printf "$1" | "$bin/procsim" -c "$2.cfg" "$3.bin" >out 2>/dev/null
+  local end=$EPOCHREALTIME
+  echo "$end - $start" | bc -l
+}
+
+# The median time of RUNS runs: median_time COMMANDS CONFIG PROGRAM [COUNT].
+median_time() {
+  for ((run = 0; run < ${4:-$runs}; ++run)); do time_run "$@"; done | median
+}
+
+# The last cycle counter and completed-instruction counter of the state display in out.
+last_counter() { grep -a -o "$1 *: [0-9]*" out | tail -1 | awk '{ print $NF }'; }
+
+startup=$(median_time 'Q\n' serial entero 21)
+printf 'procsim start-up to the first prompt and Q: %.1f ms (median of 21)\n\n' \
+  "$(echo "$startup * 1000" | bc -l)"
+
+printf '%-9s %-9s %11s %11s %8s %14s %14s\n' program mode cycles instructions seconds \
+  cycles/s instructions/s
+for p in "${programs[@]}"; do
+  for mode in serial parallel; do
+    seconds=$(echo "$(median_time 'E\nQ\n' "$mode" "$p") - $startup" | bc -l)
+    cycles=$(last_counter Ciclo)
+    instructions=$(last_counter 'Tot. Inst')
+    printf '%-9s %-9s %11d %11d %8.3f %14.0f %14.0f\n' "$p" "$mode" "$cycles" "$instructions" \
+      "$seconds" "$(echo "$cycles / $seconds" | bc -l)" "$(echo "$instructions / $seconds" | bc -l)"
+  done
+done
+
+echo
+printf '%-9s %-9s %11s %10s %10s %9s\n' program mode cycles "off (s)" "on (s)" slowdown
+for p in "${programs[@]}"; do
+  for mode in serial parallel; do
+    off=$(echo "$(median_time 'E\nQ\n' "$mode" "$p-corto") - $startup" | bc -l)
+    on=$(echo "$(median_time 'L\nE\nQ\n' "$mode" "$p-corto") - $startup" | bc -l)
+    printf '%-9s %-9s %11d %10.3f %10.3f %8.2fx\n' "$p" "$mode" "$(last_counter Ciclo)" "$off" \
+      "$on" "$(echo "$on / $off" | bc -l)"
+  done
+done
+rm -f traza.log
+
+echo
+"$root/bench/asm/procasm_speed.sh" "$bin"

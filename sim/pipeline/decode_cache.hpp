@@ -1,0 +1,42 @@
+// What decode and admission need to know of an instruction word, kept per word so that an
+// instruction offered again every cycle while it waits for its registers is decoded once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "isa/opcode_table.hpp"
+#include "sim/core/compute.hpp"
+
+namespace sim {
+
+struct DecodedWord {
+  isa::InstructionWord word = 0;
+  bool filled = false;
+  const isa::OpcodeRow* row = nullptr;  // nullptr: not an instruction
+  core::RegisterUse use;
+  // The scoreboard bits (bit n-1 for register n) of every register that must be free before
+  // admission, pair partners included.
+  std::uint32_t must_be_free = 0;
+};
+
+// The scoreboard bits of core::registers_that_must_be_free(use).
+std::uint32_t must_be_free_mask(const core::RegisterUse& use);
+
+// Direct-mapped by a hash of the word: a word only ever decodes one way, so an entry is simply
+// replaced when another word needs its place.
+class DecodeCache {
+ public:
+  const DecodedWord& decode(isa::InstructionWord word) {
+    DecodedWord& e = entries_[(word * 0x9E3779B1u) >> (32 - kIndexBits)];
+    if (!e.filled || e.word != word) fill(e, word);
+    return e;
+  }
+
+ private:
+  static constexpr unsigned kIndexBits = 10;
+  static void fill(DecodedWord& e, isa::InstructionWord word);
+  std::array<DecodedWord, 1u << kIndexBits> entries_{};
+};
+
+}  // namespace sim

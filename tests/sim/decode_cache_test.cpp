@@ -1,0 +1,43 @@
+// The decode cache answers what decoding the word directly answers, whatever other words have
+// taken or given up its place since.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "isa/opcode_table.hpp"
+#include "sim/pipeline/decode_cache.hpp"
+
+namespace {
+
+// The scoreboard bits of the registers the core's own list names.
+std::uint32_t expected_mask(const core::RegisterUse& use) {
+  const core::RegisterList list = core::registers_that_must_be_free(use);
+  std::uint32_t mask = 0;
+  for (unsigned i = 0; i < list.count; ++i) {
+    if (list.numbers[i] != 0) mask |= 1u << (list.numbers[i] - 1);
+  }
+  return mask;
+}
+
+TEST(DecodeCache, AgreesWithDirectDecodingForEveryFormAndAfterReplacement) {
+  std::mt19937 random(7);
+  std::vector<isa::InstructionWord> words;
+  // Every form with random fields (doubles, pairs and the control register included), words of
+  // no form, and far more words than the cache has places, so that places are taken over.
+  for (const isa::OpcodeRow& row : isa::kOpcodeTable) {
+    for (int k = 0; k < 40; ++k) words.push_back(row.value | (random() & ~row.mask));
+  }
+  for (int k = 0; k < 4000; ++k) words.push_back(random());
+  sim::DecodeCache cache;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const isa::InstructionWord word : words) {
+      const sim::DecodedWord& d = cache.decode(word);
+      ASSERT_EQ(d.row, isa::find_row(word)) << std::hex << word;
+      ASSERT_EQ(d.use, core::register_use(word)) << std::hex << word;
+      ASSERT_EQ(d.must_be_free, expected_mask(d.use)) << std::hex << word;
+    }
+  }
+}
+
+}  // namespace
