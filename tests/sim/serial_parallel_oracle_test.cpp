@@ -388,6 +388,13 @@ class SlowRegisters {
   SlowRegisters(unsigned seed, unsigned last) : random_(seed), count_(last - 1) {}
   void step(sim::Machine& m) {
     if (held_ != 0) {
+      // An exception's purge frees every register, this one too, as it withdraws every unit's
+      // instruction: the hold is over. Freeing it later would free the register under the
+      // instruction that reserved it since.
+      if (m.cpu.register_is_free(held_)) {
+        held_ = 0;
+        return;
+      }
       if (--left_ == 0) {
         m.cpu.release_register(held_);
         held_ = 0;
