@@ -125,11 +125,17 @@ enum class Dispatch { refused, accepted, no_unit };
 Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueRequest& request) {
   Units& units = m.units;
   if (isa::is_end_marker(request.word)) {
-    units.end.issue(m, request);  // its answer is not used: the history entry decides
-    return add_history_entry(m, HistoryKind::end, request.address, 0, 1,
-                             instruction_is_speculative(m, request.address))
-               ? Dispatch::accepted
-               : Dispatch::refused;
+    // The end unit takes the marker only with its history entry. Taken while the buffer is
+    // full, the marker would stay in decode and the unit would still hand it in: a writeback of
+    // an instruction that no list holds, ending nothing, and the unit busy with it when the
+    // marker is issued for real.
+    if (units.end.busy() ||
+        !add_history_entry(m, HistoryKind::end, request.address, 0, 1,
+                           instruction_is_speculative(m, request.address))) {
+      return Dispatch::refused;
+    }
+    units.end.issue(m, request);
+    return Dispatch::accepted;
   }
   if (row == nullptr) return Dispatch::no_unit;
   Unit* unit = nullptr;

@@ -159,3 +159,22 @@ TEST(ParallelRecovery, AnExceptionStopShowsNothingOfTheInstructionsBehind) {
     EXPECT_EQ(rig.alarms(), "");
   }
 }
+
+// A branch on a slow register keeps all behind it conditional: the history fills up with the
+// branch and fourteen instructions, and the end marker, sixteenth, waits in decode. The end
+// unit may not take it meanwhile (it would hand in a writeback that no list holds).
+TEST(ParallelRecovery, AnEndMarkerRefusedForAFullHistoryWaitsInDecode) {
+  Rig rig{test::engine_config(false)};
+  std::vector<sim::Word> program = {bb(Form::bb1, 0, 2, 1)};  // to kStart + 4 either way
+  for (unsigned i = 0; i < 14; ++i) program.push_back(rri(Form::or_imm, 3 + i % 8, 0, i + 1));
+  program.push_back(kStop);
+  rig.load(kStart, program);
+  rig.hold(2);
+  rig.steps(40);
+  EXPECT_EQ(rig.m.history.size(), sim::HistoryBuffer::kCapacity);
+  EXPECT_FALSE(rig.m.units.end.busy());
+  rig.arrive(2, 1);
+  EXPECT_EQ(rig.run(), StopCode::end);
+  EXPECT_EQ(rig.reg(3 + 13 % 8), 14u);
+  EXPECT_EQ(rig.alarms(), "");
+}
