@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cache_rig.hpp"
 #include "pipeline_fixture.hpp"
 #include "sim/core/memory_access.hpp"
 
@@ -176,5 +177,30 @@ TEST(ParallelRecovery, AnEndMarkerRefusedForAFullHistoryWaitsInDecode) {
   rig.arrive(2, 1);
   EXPECT_EQ(rig.run(), StopCode::end);
   EXPECT_EQ(rig.reg(3 + 13 % 8), 14u);
+  EXPECT_EQ(rig.alarms(), "");
+}
+
+// A bb1 at an even word, taken to address+12, the second word of the next group: with the
+// instruction cache the group arrives as the branch issues, and the target, which the branch's
+// squash keeps, is not fetched again. Run twice, the subu would step the counter over 0.
+TEST(ParallelRecovery, ATargetKeptFromTheSequentialPathIsIssuedOnce) {
+  config::ConfigRecord r = test::engine_config(false, 5);
+  test::add_icache(r, {.placement = config::kDirect, .blocks = 2, .block_bytes = 16,
+                       .access_time = 1});
+  Rig rig{r};
+  rig.load(kStart, {rri(Form::or_imm, 9, 0, 4), rri(Form::or_imm, 2, 0, 1),
+                    rri(Form::addu_imm, 5, 5, 1),  // 264: the loop
+                    rri(Form::or_imm, 0, 0, 0),
+                    bb(Form::bb1, 0, 2, 3),  // 272, to 284
+                    rri(Form::or_imm, 3, 0, 7), rri(Form::or_imm, 4, 0, 7),
+                    rri(Form::subu_imm, 9, 9, 1),  // 284
+                    rrr(Form::cmp_reg, 10, 9, 0),
+                    bb(Form::bb1, 3, 10, -7),  // back to 264 while r9 is not 0
+                    kStop});
+  EXPECT_EQ(rig.run(20000), StopCode::end);
+  EXPECT_EQ(rig.reg(5), 4u);
+  EXPECT_EQ(rig.reg(9), 0u);
+  EXPECT_EQ(rig.reg(3), 0u);
+  EXPECT_EQ(rig.reg(4), 0u);
   EXPECT_EQ(rig.alarms(), "");
 }
