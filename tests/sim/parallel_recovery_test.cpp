@@ -204,3 +204,31 @@ TEST(ParallelRecovery, ATargetKeptFromTheSequentialPathIsIssuedOnce) {
   EXPECT_EQ(rig.reg(4), 0u);
   EXPECT_EQ(rig.alarms(), "");
 }
+
+// Three stores wait for their data, four loads behind them in the queue, a bb0 for its register:
+// eight instructions in the units, as many as EXEC lists. The division after them waits in
+// decode; admitted unlisted, the squash of the wrong path would not find it, and it would write
+// r9.
+TEST(ParallelRecovery, NoMoreInstructionsInTheUnitsThanExecLists) {
+  Rig rig{test::engine_config(false)};
+  rig.set(12, kData);
+  rig.set(8, 8);
+  rig.set(10, 1);
+  rig.load(kStart, {st(5, 12, 0), st(5, 12, 4), st(5, 12, 8), ld(2, 12, 12), ld(3, 12, 16),
+                    ld(4, 12, 20), ld(6, 12, 24),
+                    bb(Form::bb0, 0, 7, 2),  // to the end marker when bit 0 of r7 is clear
+                    rrr(Form::divu_reg, 9, 8, 10), kStop});
+  rig.hold(5);
+  rig.hold(7);
+  rig.steps(20);
+  EXPECT_EQ(rig.m.stages.count(sim::kExecuteList), 8u);
+  EXPECT_EQ(rig.m.history.size(), 8u);
+  rig.arrive(5, 0x55);
+  rig.arrive(7, 0);  // taken: the division was the wrong path
+  EXPECT_EQ(rig.run(), StopCode::end);
+  EXPECT_EQ(rig.reg(9), 0u);
+  for (const sim::Address a : {kData, kData + 4, kData + 8}) {
+    EXPECT_EQ(core::reverse_bytes(rig.m.dcache.dcache_peek(a)), 0x55u);
+  }
+  EXPECT_EQ(rig.alarms(), "");
+}
