@@ -113,9 +113,11 @@ bool HistoryBuffer::has_mispredicted() const {
 }
 
 bool HistoryBuffer::has_conditional() const {
+  // By the mark, not the state: a conditional instruction that failed shows its exception code
+  // there, and is still to be undone; an instruction issued before that would find the carry
+  // and overflow flags it left, and would take them over when it is undone.
   for (unsigned i = 0; i < count_; ++i) {
-    const std::uint8_t state = (*this)[i].state;
-    if (state == kNotExecutedConditional || state == kExecutedConditional) return true;
+    if ((*this)[i].conditional) return true;
   }
   return false;
 }

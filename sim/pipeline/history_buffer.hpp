@@ -67,7 +67,7 @@ class HistoryBuffer {
   void clear() { count_ = 0; }
 
   bool has_mispredicted() const;
-  // Some entry is still conditional (state 2 or 3).
+  // Some entry is still conditional (fetched under an unresolved branch), whatever its state.
   bool has_conditional() const;
   // The entries of that address lose their conditional mark: 2 becomes 0, 3 becomes 1.
   // (history_clear_conditional does it for every entry.)

@@ -22,6 +22,7 @@ namespace {
 constexpr sim::Address kStart = 256;
 constexpr sim::Address kData = 0x1000;  // r12 holds it
 constexpr unsigned kCarry = 33;         // in the expectations: the carry flag (0 or 1)
+constexpr unsigned kOverflow = 34;      // and the overflow flag
 
 struct Case {
   const char* name;
@@ -39,13 +40,20 @@ sim::Word carry_out(sim::Word w) { return isa::place(w, isa::kCarryOut, 1); }
 
 sim::Word value_of(Rig& rig, unsigned reg) {
   if (reg == kCarry) return (rig.m.cpu.control() & sim::kFlagFC) != 0 ? 1 : 0;
+  if (reg == kOverflow) return (rig.m.cpu.control() & sim::kFlagFV) != 0 ? 1 : 0;
   return rig.reg(reg);
 }
 
-void run_case(const Case& c, bool serial) {
-  SCOPED_TRACE(std::string(c.name) + (serial ? " (serial)" : " (parallel)"));
+void run_case(const Case& c, bool serial, bool icache) {
+  SCOPED_TRACE(std::string(c.name) + (serial ? " (serial" : " (parallel") +
+               (icache ? ", instruction cache)" : ")"));
   config::ConfigRecord r = test::engine_config(serial, 5);
   if (c.exceptions_permitted) r = test::exceptions_permitted(r);
+  // Fetch keeps up with issue: a target arrives in the cycle after the branch resolves.
+  if (icache) {
+    test::add_icache(r, {.placement = config::kDirect, .blocks = 8, .block_bytes = 32,
+                         .access_time = 1});
+  }
   Rig rig{r};
   rig.m.trace.toggle();
   rig.set(12, kData);
@@ -132,9 +140,24 @@ TEST(ParallelRecovery, FixedProgramsEndAsInSerialMode) {
        0,
        {{3, 0}, {4, 0x44}, {5, 0x55}, {10, 0}, {kCarry, 0}},
        {}},
+      // The wrong path's muls overflows (exceptions inhibited: its entry shows the exception,
+      // its result is dropped, the overflow flag is set). The two younger ones are undone in
+      // the first cycle, the muls in the next; until then nothing issues: the or at the target
+      // would take over the flags it left.
+      {"wrong path's overflow undone before the right path issues",
+       {rrr(Form::divu_reg, 7, 8, 9), bb(Form::bb0, 0, 7, 3, true), rri(Form::or_imm, 11, 0, 1),
+        rrr(Form::muls_reg, 2, 3, 3), rri(Form::or_imm, 4, 0, 4), rri(Form::or_imm, 6, 0, 6),
+        kStop},
+       {{3, 0x10000}, {9, 1}},
+       false,
+       0,
+       {{2, 0}, {4, 4}, {6, 6}, {11, 1}, {kOverflow, 0}},
+       {}},
   };
   for (const Case& c : cases) {
-    for (const bool serial : {true, false}) run_case(c, serial);
+    for (const bool serial : {true, false}) {
+      for (const bool icache : {false, true}) run_case(c, serial, icache);
+    }
   }
 }
 
