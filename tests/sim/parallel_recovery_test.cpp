@@ -255,3 +255,21 @@ TEST(ParallelRecovery, NoMoreInstructionsInTheUnitsThanExecLists) {
   }
   EXPECT_EQ(rig.alarms(), "");
 }
+
+// A store at the head of the history whose data register is still being computed: it is
+// performed once it has read the register, not with what the register held at its issue.
+TEST(ParallelRecovery, AStoreAtTheHeadWaitsForItsLateData) {
+  for (const bool serial : {true, false}) {
+    SCOPED_TRACE(serial ? "serial" : "parallel");
+    Rig rig{test::engine_config(serial)};
+    rig.set(12, kData);
+    rig.set(5, 0x11);
+    rig.load(kStart, {st(5, 12, 0), kStop});
+    rig.hold(5);
+    rig.steps(20);
+    rig.arrive(5, 0x55);
+    EXPECT_EQ(rig.run(), StopCode::end);
+    EXPECT_EQ(core::reverse_bytes(rig.m.dcache.dcache_peek(kData)), 0x55u);
+    EXPECT_EQ(rig.alarms(), "");
+  }
+}
