@@ -199,7 +199,18 @@ void Parser::instruction(isa::Mnemonic mnemonic) {
   const FormChoice* chosen = nullptr;
   const std::uint32_t fields = operands(choices.view(), chosen);
   if (chosen->refusal != nullptr) assembly_.fatal_error(chosen->refusal);
-  sections_.place_word(chosen->row->value | chosen->bits | fields);
+  const std::uint32_t word = chosen->row->value | chosen->bits | fields;
+  // A branch in the delay slot of a ".n" branch is undefined on the processor, and the
+  // simulator does not give it a meaning either: the program is still generated, with a
+  // warning, so that the programs that run today keep running.
+  const isa::Address address = sections_.location_counter();
+  const bool is_branch = chosen->row->unit_class == isa::UnitClass::branch;
+  if (is_branch && address == delay_slot_) {
+    std::fprintf(assembly_.err, texts::kBranchInDelaySlot, texts::kProgramName,
+                 assembly_.line_number);
+  }
+  delay_slot_ = isa::is_delayed_branch(word) ? address + 4 : kNoDelaySlot;
+  sections_.place_word(word);
 }
 
 std::uint32_t Parser::operands(std::span<const FormChoice> choices, const FormChoice*& chosen) {

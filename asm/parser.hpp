@@ -49,6 +49,10 @@ class Parser {
   SymbolTable& symbols_;
   Sections& sections_;
   std::optional<Token> look_;
+  // The address of the delay slot of the ".n" branch placed last, while it is still the next
+  // word; kNoDelaySlot otherwise.
+  static constexpr isa::Address kNoDelaySlot = 0xFFFFFFFF;
+  isa::Address delay_slot_ = kNoDelaySlot;
 };
 
 }  // namespace assembler

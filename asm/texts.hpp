@@ -54,6 +54,8 @@ inline constexpr char kTableFull[] = "La tabla de simbolos esta llena";
 inline constexpr char kAlreadyDefined[] = "El simbolo ya esta definido";
 inline constexpr char kNotDefined[] = "El simbolo no esta definido";
 inline constexpr char kNotAligned[] = "La etiqueta no esta alineada a palabra";
+inline constexpr char kBranchInDelaySlot[] =
+    "%s-WARNING: Linea %d: salto en la ranura de retardo de otro salto, de efecto indefinido\n";
 inline constexpr char kDisplacementRange[] = "Desplazamiento fuera de rango";
 
 // Sections and the program file.

@@ -20,6 +20,10 @@ std::uint64_t read(const Machine& m, const core::RegisterRef& r) {
 
 }  // namespace
 
+bool read_later(const Machine& m, unsigned reg) {
+  return m.units.branch.will_read(reg) || m.units.load_store.will_read(reg);
+}
+
 bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKind kind) {
   return admit(m, address, use, must_be_free_mask(use), kind);
 }
@@ -28,11 +32,7 @@ bool admit(Machine& m, Address address, const core::RegisterUse& use, std::uint3
            HistoryKind kind) {
   if ((m.cpu.reservations & must_be_free) != 0) return false;
   const core::RegisterRef& rd = use.destination;
-  // A branch still to read a register it waits for must read the value of the instructions
-  // before it: a younger one may not write that register first. (A discarded result frees its
-  // register before the writeback that the branch waits for.)
-  const BranchUnit& branch = m.units.branch;
-  if (branch.will_read(rd.number) || (rd.width == 2 && branch.will_read((rd.number + 1u) % 32))) {
+  if (read_later(m, rd.number) || (rd.width == 2 && read_later(m, (rd.number + 1u) % 32))) {
     return false;
   }
   if (!add_history_entry(m, kind, address, rd.number, rd.width,

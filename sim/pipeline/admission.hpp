@@ -20,6 +20,13 @@ struct UnitRecord {
   std::uint64_t result = 0;      // width 2: the high word goes to the destination
 };
 
+// A branch or a queued store still waiting for that register: it reads the register when it next
+// finds it free, and must read the value of the instructions before it, so a younger instruction
+// may not write the register first. A discarded result (an integer exception) frees its register
+// without writing it, in its unit's advance, which may come after the reader's in the cycle: a
+// younger writer admitted then would otherwise write the register before the reader saw it.
+bool read_later(const Machine& m, unsigned reg);
+
 // Checks that every register the instruction reads or writes is free, adds its history entry
 // (conditional when fetched under an unresolved branch) and reserves its destination(s). false:
 // refused with no side effect.

@@ -3,6 +3,7 @@
 #include "sim/pipeline/branch_unit.hpp"
 
 #include "isa/opcode_table.hpp"
+#include "sim/pipeline/admission.hpp"
 #include "sim/pipeline/machine.hpp"
 #include "sim/pipeline/texts.hpp"
 
@@ -85,11 +86,20 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
       state == RunState::mispredict_restoring) {
     return 0;
   }
-  if (is_subroutine_call(kind) && !m.cpu.register_is_free(kReturnRegister)) return 0;
+  // A queued store that still has to read r1 reads the value from before this call.
+  if (is_subroutine_call(kind) &&
+      (!m.cpu.register_is_free(kReturnRegister) || read_later(m, kReturnRegister))) {
+    return 0;
+  }
   // Every branch's entry records register 0, bsr and jsr included.
   if (!add_history_entry(m, HistoryKind::ordinary, request.address, 0, 1,
                          instruction_is_speculative(m, request.address))) {
     return 0;
+  }
+  if (is_subroutine_call(kind)) {
+    HistoryEntry& entry = m.history[m.history.size() - 1];
+    entry.return_address = true;
+    entry.old[0] = m.cpu.reg(kReturnRegister);
   }
   busy_ = true;
   address_ = request.address;
@@ -229,14 +239,23 @@ bool BranchUnit::delay_slot_missing(const Machine& m) const {
   return true;
 }
 
-void BranchUnit::squash_sequential_words(Machine& m) const {
-  // address+4 unless it is the delay slot, then address+8 up to address+32, or up to the target
-  // when it lies strictly inside that range: from there on the words are the predicted path.
+Address BranchUnit::sequential_end() const {
+  // Up to address+32, or up to the target when it lies strictly inside the range: from there on
+  // the words are the predicted path.
   const Address to = target();
+  return to > address_ + 8 && to < address_ + 32 ? to : address_ + 32;
+}
+
+bool BranchUnit::keeps_sequential_word(Address address) const {
+  if (!busy_ || kind_ != BranchKind::bb1) return false;
+  const Address end = sequential_end();
+  return end == target() && address >= end && address < address_ + 32;
+}
+
+void BranchUnit::squash_sequential_words(Machine& m) const {
+  // address+4 unless it is the delay slot, then address+8 up to the end.
   if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
-  const Address first = address_ + 8;
-  const Address last = to > first && to < address_ + 32 ? to : address_ + 32;
-  squash_range(m, first, last, fetch_cycle_);
+  squash_range(m, address_ + 8, sequential_end(), fetch_cycle_);
 }
 
 void BranchUnit::squash_behind(Machine& m) const {
@@ -308,6 +327,12 @@ bool BranchUnit::resolve_bb1(Machine& m) {
       if (list < 0) break;
       confirm(m, next);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
+    }
+    // Fetch resumes with the access in progress, which brings the word after that one along:
+    // it is the next sequential word too, even past the walk (its target-path squash below would
+    // drop it from the access, and fetch would go on after it).
+    if (in_fetch != kNoAddress && m.stages.list_of(in_fetch + 4, fetch_cycle_) == kFetchList) {
+      confirm(m, in_fetch + 4);
     }
     // The predicted path from the target, but not the branch itself when the target is behind it.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;

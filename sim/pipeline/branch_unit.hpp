@@ -25,6 +25,10 @@ class BranchUnit final : public Unit {
   bool is_delay_slot(Address address) const { return busy_ && delayed_ && address == address_ + 4; }
   // A jmp or jsr whose target register is still being computed: fetch stays stopped.
   bool awaiting_target() const { return busy_ && awaiting_target_; }
+  // Parallel mode: the bb1 held keeps the word at that address when fetch brought it down the
+  // sequential path before the redirect took effect: its squash stops at a target that lies
+  // between address+8 and address+32, and the words from there on are its predicted path.
+  bool keeps_sequential_word(Address address) const;
 
  private:
   void redirect_at_issue(Machine& m, Address target);
@@ -45,6 +49,8 @@ class BranchUnit final : public Unit {
   // it before it stops for the target register.
   bool delay_slot_missing(const Machine& m) const;
   Address target() const;
+  // bb1: where the squash of the sequential words from address+8 on ends.
+  Address sequential_end() const;
   Address return_address() const { return address_ + (delayed_ ? 8 : 4); }
 
   bool busy_ = false;

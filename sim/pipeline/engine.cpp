@@ -15,9 +15,13 @@ void advance_if_busy(Machine& m, U& unit) {
   if (unit.busy()) unit.advance(m);
 }
 
+// The end unit last: an end marker issued behind an instruction that raises an exception is
+// undone with the rest, and would otherwise still be handed in after the run resumes (the end
+// unit, busy with it, would refuse the marker when it is issued again).
 constexpr UnitCode kPurgeOrder[] = {
     UnitCode::integer1, UnitCode::integer2, UnitCode::bitfield, UnitCode::load_store,
     UnitCode::branch,   UnitCode::floating, UnitCode::multiply, UnitCode::divide,
+    UnitCode::end,
 };
 
 bool fetch_in_progress(Machine& m) {
@@ -127,7 +131,11 @@ StopCode pipeline_cycle(Machine& m) {
       c.run_state = RunState::exception_restoring;
       [[fallthrough]];
     case RunState::exception_restoring:
-      if (history_restore_step(m) != 0) return StopCode::cycle;
+      // Newest first in parallel mode too: the oldest-first undo of a misprediction keeps the
+      // instructions that are not conditional for the normal cycles to retire, but behind an
+      // exception they were purged unfinished (the restore would never end) or have finished and
+      // would run a second time when the run resumes after the faulting instruction.
+      if (history_exception_restore_step(m) != 0) return StopCode::cycle;
       c.run_state = RunState::exception_reporting;
       [[fallthrough]];
     case RunState::exception_reporting:

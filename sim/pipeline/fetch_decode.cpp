@@ -99,6 +99,14 @@ bool fetch_parallel(Machine& m) {
   } else {
     c.sequential_next = group + 8;
   }
+  // A bb1 issued in this cycle redirects fetch to a word of this group, which has just arrived
+  // and which the branch keeps (its squash stops at the target): fetching it again would issue it
+  // twice, so fetch goes on after the words that have arrived.
+  if (c.redirect_a != kNoAddress && m.units.branch.keeps_sequential_word(c.redirect_a)) {
+    for (const DecodeSlot& slot : f.slots) {
+      if (slot.valid && slot.address == c.redirect_a) c.redirect_a += 4;
+    }
+  }
   if (group != pc) {
     // The PC was redirected while the access ran. When the new PC is the group's second word
     // and that word has just arrived (a branch to the word right after it), fetching the PC
@@ -117,11 +125,17 @@ enum class Dispatch { refused, accepted, no_unit };
 Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueRequest& request) {
   Units& units = m.units;
   if (isa::is_end_marker(request.word)) {
-    units.end.issue(m, request);  // its answer is not used: the history entry decides
-    return add_history_entry(m, HistoryKind::end, request.address, 0, 1,
-                             instruction_is_speculative(m, request.address))
-               ? Dispatch::accepted
-               : Dispatch::refused;
+    // The end unit takes the marker only with its history entry. Taken while the buffer is
+    // full, the marker would stay in decode and the unit would still hand it in: a writeback of
+    // an instruction that no list holds, ending nothing, and the unit busy with it when the
+    // marker is issued for real.
+    if (units.end.busy() ||
+        !add_history_entry(m, HistoryKind::end, request.address, 0, 1,
+                           instruction_is_speculative(m, request.address))) {
+      return Dispatch::refused;
+    }
+    units.end.issue(m, request);
+    return Dispatch::accepted;
   }
   if (row == nullptr) return Dispatch::no_unit;
   Unit* unit = nullptr;
@@ -191,6 +205,13 @@ bool decode_issue(Machine& m) {
     // here is on its path, and the squash comes only once the target is known.
     if (!serial && m.units.branch.awaiting_target() &&
         !m.units.branch.is_delay_slot(slot.address)) {
+      return consumed;
+    }
+    // Every instruction a unit accepts stays listed in EXEC until its writeback, so that a squash
+    // can find it; unlisted, a wrong-path instruction would run to its end. The list holds 8, the
+    // units more (the load/store queue alone 7): when it is full, the instruction waits here as
+    // it would for a busy unit.
+    if (!serial && m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
       return consumed;
     }
     const isa::OpcodeRow* row = m.decoded.decode(slot.word).row;

@@ -22,43 +22,67 @@ HistoryEntry* awaiting(HistoryBuffer& h, Address address) {
   return nullptr;
 }
 
+// The instruction is on the right path after all.
+void confirm(HistoryEntry& e) {
+  if (e.state == kNotExecutedConditional) e.state = kNotExecuted;
+  if (e.state == kExecutedConditional) e.state = kExecuted;
+  e.conditional = false;
+}
+
 void remove_executed_heads(Machine& m) {
   while (!m.history.empty() && m.history[0].state == kExecuted) history_remove_head(m);
 }
 
-void restore(Machine& m, const HistoryEntry& e) { m.cpu.write_register(e.reg, e.count, e.old); }
+void restore(Machine& m, const HistoryEntry& e) {
+  m.cpu.write_register(e.return_address ? 1 : e.reg, e.count, e.old);
+}
 
-int restore_serial(Machine& m) {
+// Its instruction has run, so its result is in its register(s): a failed one too, since a
+// floating-point result travels with its exception and is written (an integer one went to r0,
+// and giving the register its old value back changes nothing).
+bool has_run(const HistoryEntry& e) {
+  return e.state == kExecuted || e.state == kExecutedConditional || e.state >= kFirstException;
+}
+
+// Takes back the entries from the newest down to entry `keep` (excluded), undoing two register
+// writes per call; the entries below `keep` then just go. 0 when the buffer is empty.
+int restore_newest_first(Machine& m, unsigned keep) {
   HistoryBuffer& h = m.history;
   for (int turn = 0; turn < 2; ++turn) {
-    while (!h.empty() && h[h.size() - 1].state != kExecuted &&
-           h[h.size() - 1].state != kExecutedConditional) {
-      h.remove_newest();
+    while (h.size() > keep && !has_run(h[h.size() - 1])) history_take_back(m, h.size() - 1);
+    if (h.size() <= keep) {
+      h.clear();
+      return 0;
     }
-    if (h.empty()) return 0;
     restore(m, h[h.size() - 1]);
-    h.remove_newest();
+    history_take_back(m, h.size() - 1);
   }
   return 1;
 }
 
-// The wrong path goes: the mispredicted branch, failed instructions and wrong-path instructions
-// that have not executed (withdrawn from wherever they are, so no late result lands), and the
-// results of those that have are undone, two per cycle. Undoing runs from the newest, so that a
-// register the wrong path wrote twice gets back the value it had before the first write. The
-// instructions that were not conditional stay and retire in the normal cycles that go on.
+// The wrong path goes: the mispredicted branch, wrong-path instructions that have not executed
+// (withdrawn from wherever they are, so no late result lands), and the results of those that
+// have are undone, two per cycle. Undoing runs from the newest, so that a register the wrong
+// path wrote twice gets back the value it had before the first write. A wrong-path instruction
+// that failed is undone too: a floating-point result travels with its exception and was
+// written. The instructions that were not conditional stay and retire in the normal cycles that
+// go on; failed ones among them too (the delay slot, or one issued after the resolution): their
+// exception is reported when they reach the head, as in serial mode.
 int restore_parallel(Machine& m) {
   HistoryBuffer& h = m.history;
   for (unsigned i = h.size(); i-- > 0;) {
-    const std::uint8_t state = h[i].state;
-    if (state == kNotExecutedConditional) withdraw(m, h[i].address);
-    if (state == kNotExecutedConditional || state >= kMispredicted) h.remove(i);
+    if (h[i].state == kMispredicted) {
+      h.remove(i);  // it has executed: the flags after it stay those of the next instruction
+    } else if (h[i].state == kNotExecutedConditional) {
+      withdraw(m, h[i].address);
+      history_take_back(m, i);
+    }
   }
   int undone = 0;
   for (unsigned i = h.size(); i-- > 0 && undone < 2;) {
-    if (h[i].state != kExecutedConditional) continue;
+    if (!h[i].conditional) continue;
     restore(m, h[i]);
-    h.remove(i);
+    history_take_back(m, i);
     ++undone;
   }
   return h.empty() ? 0 : 1;
@@ -89,25 +113,18 @@ bool HistoryBuffer::has_mispredicted() const {
 }
 
 bool HistoryBuffer::has_conditional() const {
+  // By the mark, not the state: a conditional instruction that failed shows its exception code
+  // there, and is still to be undone; an instruction issued before that would find the carry
+  // and overflow flags it left, and would take them over when it is undone.
   for (unsigned i = 0; i < count_; ++i) {
-    const std::uint8_t state = (*this)[i].state;
-    if (state == kNotExecutedConditional || state == kExecutedConditional) return true;
+    if ((*this)[i].conditional) return true;
   }
   return false;
 }
 
 void HistoryBuffer::clear_conditional(Address address) {
   for (unsigned i = 0; i < count_; ++i) {
-    HistoryEntry& e = (*this)[i];
-    if (e.address != address) continue;
-    if (e.state == kNotExecutedConditional) e.state = kNotExecuted;
-    if (e.state == kExecutedConditional) e.state = kExecuted;
-  }
-}
-
-void HistoryBuffer::remove_address(Address address) {
-  for (unsigned i = count_; i-- > 0;) {
-    if ((*this)[i].address == address) return remove(i);
+    if ((*this)[i].address == address) confirm((*this)[i]);
   }
 }
 
@@ -117,12 +134,32 @@ bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned r
   HistoryEntry e;
   e.kind = kind;
   e.state = conditional ? kNotExecutedConditional : kNotExecuted;
+  e.conditional = conditional;
   e.address = address;
   e.reg = static_cast<std::uint8_t>(reg);
   e.count = static_cast<std::uint8_t>(count);
   m.cpu.read_register(reg, static_cast<int>(count), e.old);
+  e.flags = m.cpu.control() & (kFlagFC | kFlagFV);
   m.history.push(e);
   return true;
+}
+
+void history_take_back(Machine& m, unsigned i) {
+  HistoryBuffer& h = m.history;
+  const Word flags = h[i].flags;
+  if (i + 1 < h.size()) {
+    h[i + 1].flags = flags;
+  } else {
+    m.cpu.set_carry_flag((flags & kFlagFC) != 0);
+    m.cpu.set_overflow_flag((flags & kFlagFV) != 0);
+  }
+  h.remove(i);
+}
+
+void history_remove_address(Machine& m, Address address) {
+  for (unsigned i = m.history.size(); i-- > 0;) {
+    if (m.history[i].address == address) return history_take_back(m, i);
+  }
 }
 
 void history_remove_head(Machine& m) {
@@ -135,6 +172,9 @@ void history_retire(Machine& m) {
   HistoryBuffer& h = m.history;
   remove_executed_heads(m);
   if (h.empty()) return;
+  // A conditional failed instruction at the head is a wrong path still being undone: it waits
+  // like any unconfirmed entry.
+  if (h[0].state >= kFirstException && h[0].conditional) return;
   if (h[0].state >= kFirstException) {
     if (m.cpu.exceptions_permitted()) {
       m.control.run_state = RunState::exception_draining;
@@ -180,15 +220,16 @@ void history_mark_exception(Machine& m, Address address, std::uint8_t code) {
 
 void history_clear_conditional(Machine& m) {
   HistoryBuffer& h = m.history;
-  for (unsigned i = 0; i < h.size(); ++i) {
-    if (h[i].state == kNotExecutedConditional) h[i].state = kNotExecuted;
-    if (h[i].state == kExecutedConditional) h[i].state = kExecuted;
-  }
+  for (unsigned i = 0; i < h.size(); ++i) confirm(h[i]);
   history_retire(m);
 }
 
 int history_restore_step(Machine& m) {
-  return m.serial() ? restore_serial(m) : restore_parallel(m);
+  return m.serial() ? restore_newest_first(m, 0) : restore_parallel(m);
 }
+
+// The head is the instruction that raised the exception: it stays done, its result and flags
+// included, as in serial mode.
+int history_exception_restore_step(Machine& m) { return restore_newest_first(m, 1); }
 
 }  // namespace sim

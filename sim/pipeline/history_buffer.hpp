@@ -35,6 +35,16 @@ struct HistoryEntry {
   std::uint8_t reg = 0;    // destination; 0 when the instruction writes none
   std::uint8_t count = 1;  // 2: the pair reg, reg+1 mod 32
   Word old[2] = {};        // what the destination held when the entry was added
+  // The carry and overflow flags when the entry was added. Units change them at admission, so an
+  // instruction taken back (a wrong path, or behind an exception) gives them back too.
+  Word flags = 0;
+  // Fetched under an unresolved bb0 or bb1, as states 2 and 3 say; kept apart as well because an
+  // exception code in the state hides it, and a misprediction takes back only the conditional
+  // ones.
+  bool conditional = false;
+  // bsr and jsr: the entry shows no register, yet the call writes r1, whose value before is in
+  // old[0], so that a call taken back behind an exception gives it back.
+  bool return_address = false;
 };
 
 // Up to 15 entries, oldest first. Entries are found by address.
@@ -57,12 +67,11 @@ class HistoryBuffer {
   void clear() { count_ = 0; }
 
   bool has_mispredicted() const;
-  // Some entry is still conditional (state 2 or 3).
+  // Some entry is still conditional (fetched under an unresolved branch), whatever its state.
   bool has_conditional() const;
   // The entries of that address lose their conditional mark: 2 becomes 0, 3 becomes 1.
+  // (history_clear_conditional does it for every entry.)
   void clear_conditional(Address address);
-  // Removes the newest entry with that address (a squashed instruction), if any.
-  void remove_address(Address address);
 
  private:
   static constexpr unsigned kRing = 16;
@@ -74,6 +83,14 @@ class HistoryBuffer {
 // false when the buffer is full. The old value is read from the register file now.
 bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned reg, unsigned count,
                        bool conditional);
+// Removes entry i of an instruction taken back (a wrong path, or behind an exception), as if it
+// had never been issued: the carry and overflow flags it found pass to the next younger entry,
+// or, when it is the newest, go back into the control register. Everything younger than a wrong
+// path is wrong path too (nothing issues once a wrong path is known until it is undone), so the
+// flags end as the oldest instruction taken back found them.
+void history_take_back(Machine& m, unsigned i);
+// A squashed instruction: takes back the newest entry with that address, if any.
+void history_remove_address(Machine& m, Address address);
 // Removes the head; an end marker there ends the program (run state 7).
 void history_remove_head(Machine& m);
 // Removes the head while it has executed and is no longer conditional; starts an exception or a
@@ -87,8 +104,12 @@ void history_mark_mispredicted(Machine& m, Address address);
 void history_mark_exception(Machine& m, Address address, std::uint8_t code);
 // A branch resolved as predicted: no entry is conditional any more; then retires.
 void history_clear_conditional(Machine& m);
-// One cycle of undoing register writes: serial mode from the newest entry, parallel mode from
-// the oldest. 0 when the buffer is empty, 1 while there is more to do.
+// One cycle of undoing register writes after a misprediction: serial mode from the newest
+// entry, parallel mode from the oldest. 0 when the buffer is empty, 1 while there is more to do.
 int history_restore_step(Machine& m);
+// One cycle of undoing register writes after an exception, in both modes from the newest entry:
+// everything behind the faulting instruction at the head is taken back, since the run resumes
+// right after it and issues them again. 0 when the buffer is empty, 1 while there is more to do.
+int history_exception_restore_step(Machine& m);
 
 }  // namespace sim

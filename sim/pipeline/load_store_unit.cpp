@@ -99,10 +99,29 @@ void LoadStoreUnit::pick_up_late_registers(const Machine& m) {
   }
 }
 
+bool LoadStoreUnit::awaits_register(const QueueEntry& e) {
+  return e.awaited_data[0] != 0 || e.awaited_data[1] != 0 || e.awaited_base != 0 ||
+         e.awaited_index != 0;
+}
+
+bool LoadStoreUnit::will_read(unsigned reg) const {
+  if (reg == 0) return false;
+  for (unsigned i = 0; i < count_; ++i) {
+    const QueueEntry& e = queue_[i];
+    if (e.awaited_data[0] == reg || e.awaited_data[1] == reg || e.awaited_base == reg ||
+        e.awaited_index == reg) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int LoadStoreUnit::advance(Machine& m) {
   if (count_ == 0 && !request_.active) return 0;
   pick_up_late_registers(m);
-  if (!request_.active && count_ != 0 && queue_[0].ready) activate_head(m);
+  if (!request_.active && count_ != 0 && queue_[0].ready && !awaits_register(queue_[0])) {
+    activate_head(m);
+  }
   if (request_.active) run_request(m);
   return 1;
 }

@@ -29,6 +29,9 @@ class LoadStoreUnit final : public Unit {
   void commit(Machine& m, Address address) override;
   bool busy() const override { return count_ != 0 || request_.active; }
 
+  // A queued store has yet to read that register: it waits for an older instruction to write
+  // it.
+  bool will_read(unsigned reg) const;
   unsigned queued() const { return count_; }
   bool access_in_progress() const { return request_.active; }
 
@@ -71,6 +74,10 @@ class LoadStoreUnit final : public Unit {
     Word data[2] = {};
   };
 
+  // A store that has not read all its registers yet. At the head of the history everything older
+  // has written its registers, but the store is performed only once it holds its data and
+  // address, whatever else keeps a register reserved.
+  static bool awaits_register(const QueueEntry& e);
   void remove(unsigned i);
   void pick_up_late_registers(const Machine& m);
   void activate_head(Machine& m);

@@ -197,7 +197,7 @@ bool take_out(Machine& m, Address address, int first, std::uint32_t since) {
 void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList, 0); }
 
 void squash(Machine& m, Address address, std::uint32_t since) {
-  if (take_out(m, address, kFetchList, since)) m.history.remove_address(address);
+  if (take_out(m, address, kFetchList, since)) history_remove_address(m, address);
 }
 
 void squash_conditional_fetches(Machine& m) {

@@ -169,3 +169,30 @@ TEST(Symbols, DisplacementThatIsNotWholeWords) {
             0x1234u);
   std::fclose(err);
 }
+
+// A branch in the delay slot of a ".n" branch has no defined effect: the assembler warns and
+// still writes the program. Only the word right after a ".n" branch is its delay slot.
+TEST(Symbols, BranchInADelaySlotWarnsAndTheProgramIsGenerated) {
+  const std::string warning =
+      "procasm-WARNING: Linea 2: salto en la ranura de retardo de otro salto, de efecto "
+      "indefinido\n";
+  const struct {
+    const char* source;
+    bool warns;
+  } cases[] = {
+      {"a: bb1.n 0, r2, a\nbr a\nstop\n", true},
+      {"jmp.n (r1)\njsr (r2)\nstop\n", true},
+      {"a: br.n a\nbsr.n a\nadd r1, r1, 1\nstop\n", true},
+      {"a: br.n a\nadd r1, r1, 1\nbr a\nstop\n", false},
+      {"a: br a\nbr a\nstop\n", false},
+      {"a: br.n a\ndata 1\nbr a\nstop\n", false},
+      {"a: br.n a\norg 100\nbr a\nstop\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const auto run = assemble(c.source);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.warns ? warning : "");
+    EXPECT_TRUE(run.file);
+  }
+}

@@ -22,25 +22,6 @@ namespace {
 constexpr Address kStart = 256;
 constexpr Address kData = 0x1000;
 
-// The type field of loads and stores.
-enum Type : unsigned { kDouble = 0, kWord = 1, kHalf = 2, kByte = 3 };
-
-InstructionWord sized(InstructionWord w, unsigned type) {
-  return isa::place(w, isa::kTypeImmediate, type);
-}
-InstructionWord ld(unsigned rd, unsigned rs1, unsigned imm, unsigned type = kWord) {
-  return sized(rri(Form::ld_imm, rd, rs1, imm), type);
-}
-InstructionWord ldu(unsigned rd, unsigned rs1, unsigned imm, unsigned type) {
-  return sized(rri(Form::ldu_imm, rd, rs1, imm), type);
-}
-InstructionWord st(unsigned rd, unsigned rs1, unsigned imm, unsigned type = kWord) {
-  return sized(rri(Form::st_imm, rd, rs1, imm), type);
-}
-InstructionWord xmem(unsigned rd, unsigned rs1, unsigned rs2) {
-  return rrr(Form::xmem, rd, rs1, rs2);
-}
-
 constexpr Word reversed(Word v) { return core::reverse_bytes(v); }
 
 config::ConfigRecord big_endian(config::ConfigRecord r) {
@@ -371,7 +352,7 @@ TEST(LoadStoreUnit, CancelOfAQueuedLoadAndOfAnAccessUnderWay) {
   // What the squash does beside the cancel: the instruction leaves the history.
   const auto squash = [&](Address address) {
     const int answer = unit.cancel(rig.m, address);
-    rig.m.history.remove_address(address);
+    sim::history_remove_address(rig.m, address);
     return answer;
   };
   EXPECT_EQ(issue(rig, 100, ld(4, 2, 0, kDouble)), 1);

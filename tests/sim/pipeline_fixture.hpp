@@ -65,6 +65,35 @@ inline InstructionWord jump(Form form, unsigned rs2, bool n = false) {
   const InstructionWord w = isa::place(base(form), isa::kRs2, rs2);
   return n ? delayed(form, w) : w;
 }
+// Loads, stores and exchanges. The type field: 0 double word, 1 word, 2 halfword, 3 byte.
+enum MemoryType : unsigned { kDouble = 0, kWord = 1, kHalf = 2, kByte = 3 };
+inline InstructionWord sized(InstructionWord w, unsigned type) {
+  return isa::place(w, isa::kTypeImmediate, type);
+}
+inline InstructionWord ld(unsigned rd, unsigned rs1, unsigned imm, unsigned type = kWord) {
+  return sized(rri(Form::ld_imm, rd, rs1, imm), type);
+}
+// ld.bu, ld.hu: type kHalf or kByte.
+inline InstructionWord ldu(unsigned rd, unsigned rs1, unsigned imm, unsigned type) {
+  return sized(rri(Form::ldu_imm, rd, rs1, imm), type);
+}
+inline InstructionWord st(unsigned rd, unsigned rs1, unsigned imm, unsigned type = kWord) {
+  return sized(rri(Form::st_imm, rd, rs1, imm), type);
+}
+// The register forms, address rs1 + rs2: ld (ld.bu, ld.hu when is_unsigned), st (st.wt).
+inline InstructionWord ld_indexed(unsigned rd, unsigned rs1, unsigned rs2, unsigned type,
+                                  bool is_unsigned = false) {
+  return isa::place(rrr(is_unsigned ? Form::ldu_reg : Form::ld_reg, rd, rs1, rs2),
+                    isa::kTypeIndexed, type);
+}
+inline InstructionWord st_indexed(unsigned rd, unsigned rs1, unsigned rs2, unsigned type,
+                                  bool write_through = false) {
+  const InstructionWord w = isa::place(rrr(Form::st_reg, rd, rs1, rs2), isa::kTypeIndexed, type);
+  return write_through ? w | (1u << 9) : w;
+}
+inline InstructionWord xmem(unsigned rd, unsigned rs1, unsigned rs2) {
+  return rrr(Form::xmem, rd, rs1, rs2);
+}
 inline InstructionWord ldcr(unsigned rd) { return isa::place(base(Form::ldcr), isa::kRd, rd); }
 inline InstructionWord stcr(unsigned rs1) { return isa::place(base(Form::stcr), isa::kRs1, rs1); }
 inline constexpr InstructionWord kStop = isa::kStopWord;

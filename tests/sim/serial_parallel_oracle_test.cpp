@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "cache_rig.hpp"
+#include "isa/disassembler.hpp"
 #include "pipeline_fixture.hpp"
 
 using isa::Form;
@@ -19,17 +21,32 @@ constexpr sim::Address kBase = 0x100;
 constexpr sim::Address kSubroutines = 0x4000;  // subroutine i at kSubroutines + 0x100 * i
 constexpr unsigned kSubroutineCount = 4;
 
+// What a generated program uses besides integer instructions and branches.
+enum class Mix {
+  integer,     // the integer, bit-field, multiply and divide units
+  everything,  // also loads, stores and exchanges on a small data area, floating point, the
+               // double forms and the carry bits, and registers read late by stores
+};
+
+constexpr sim::Address kData = 0x2000;  // the data area: 64 bytes
+constexpr unsigned kDataBytes = 64;
+
 // Registers: r2..r8 hold data; r1 return addresses; r9 and r10 the loop counter and its test;
-// r11 the target of jsr and jmp.
+// r11 the target of jsr and jmp; r12 the base of the data area and r13 an offset into it, a
+// multiple of 8 below 64, so that every access is aligned and inside the area.
 class ProgramGenerator {
  public:
-  explicit ProgramGenerator(unsigned seed) : random_(seed) {}
+  explicit ProgramGenerator(unsigned seed, Mix mix = Mix::integer) : random_(seed), mix_(mix) {}
 
   std::vector<sim::Word> main_program() {
     std::vector<sim::Word> code;
     for (unsigned r = 2; r <= 8; ++r) code.push_back(rri(Form::or_imm, r, 0, below(0x10000)));
+    if (everything()) {
+      code.push_back(rri(Form::or_imm, 12, 0, kData));
+      code.push_back(rri(Form::or_imm, 13, 0, 8 * below(8)));
+    }
     for (int block = 0, blocks = 4 + below(8); block < blocks; ++block) {
-      switch (below(5)) {
+      switch (below(everything() ? 7 : 5)) {
         case 0:
           straight(code, 1 + below(6));
           break;
@@ -42,8 +59,14 @@ class ProgramGenerator {
         case 3:
           call(code, code.size());
           break;
-        default:
+        case 4:
           forward_jump(code);
+          break;
+        case 5:
+          late_register(code);
+          break;
+        default:
+          for (unsigned n = 2 + below(5); n > 0; --n) code.push_back(memory_operation());
           break;
       }
     }
@@ -60,19 +83,23 @@ class ProgramGenerator {
       code.push_back(jump(Form::jmp, 1));
     } else {
       code.push_back(jump(Form::jmp, 1, true));
-      straight(code, 1);
+      delay_slot(code);
     }
     return code;
   }
 
  private:
+  bool everything() const { return mix_ == Mix::everything; }
   unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
   unsigned data_register() { return 2 + below(7); }
+  // The first of a pair of data registers.
+  unsigned pair_register() { return 2 + below(6); }
   unsigned source_register() { return below(9); }
 
   // Integer, bit-field, multiply (three stages) and divide (thirteen cycles) instructions, so
   // that results arrive out of order and branches wait long for their registers.
   sim::Word operation() {
+    if (everything()) return any_operation();
     static constexpr Form kRegisterForms[] = {
         Form::and_reg, Form::or_reg,   Form::xor_reg,  Form::addu_reg, Form::subu_reg,
         Form::add_reg, Form::sub_reg,  Form::cmp_reg,  Form::clr_reg,  Form::rot_reg,
@@ -89,8 +116,207 @@ class ProgramGenerator {
                source_register(), below(0x10000));
   }
 
+  // Every unit, memory a third of the time.
+  sim::Word any_operation() {
+    const unsigned pick = below(20);
+    if (pick < 5) return integer_operation();
+    if (pick < 7) return bit_field_operation();
+    if (pick < 12) return arithmetic_operation();
+    if (pick < 19) return memory_operation();
+    return address_update();
+  }
+
+  sim::Word integer_operation() {
+    static constexpr Form kCarryForms[] = {Form::addu_reg, Form::subu_reg, Form::add_reg,
+                                           Form::sub_reg};
+    static constexpr Form kOtherForms[] = {Form::and_reg, Form::or_reg, Form::xor_reg,
+                                           Form::cmp_reg, Form::or_imm, Form::xor_imm,
+                                           Form::mask_imm, Form::addu_imm, Form::sub_imm,
+                                           Form::add_imm};
+    if (below(2) == 0) {
+      // .ci, .co or .cio now and then: the carry flag travels between instructions.
+      const sim::Word w = rrr(kCarryForms[below(4)], data_register(), source_register(),
+                              source_register());
+      return isa::place(isa::place(w, isa::kCarryIn, below(2)), isa::kCarryOut, below(2));
+    }
+    const Form form = kOtherForms[below(std::size(kOtherForms))];
+    return isa::row_of(form).operands == isa::Operands::rd_rs1_rs2
+               ? rrr(form, data_register(), source_register(), source_register())
+               : rri(form, data_register(), source_register(), below(0x10000));
+  }
+
+  sim::Word bit_field_operation() {
+    static constexpr Form kRegisterForms[] = {Form::clr_reg, Form::set_reg, Form::ext_reg,
+                                              Form::extu_reg, Form::mak_reg, Form::rot_reg};
+    static constexpr Form kImmediateForms[] = {Form::clr_imm, Form::set_imm, Form::ext_imm,
+                                               Form::extu_imm, Form::mak_imm};
+    switch (below(3)) {
+      case 0:
+        return rrr(kRegisterForms[below(std::size(kRegisterForms))], data_register(),
+                   source_register(), source_register());
+      case 1:
+        return bit_field(kImmediateForms[below(std::size(kImmediateForms))], data_register(),
+                         source_register(), below(32), below(32));
+      default:
+        return bit_field(Form::rot_imm, data_register(), source_register(), 0, below(32));
+    }
+  }
+
+  // The multiply, divide and floating-point units, with the double forms.
+  sim::Word arithmetic_operation() {
+    switch (below(12)) {
+      case 0:
+        return rri(Form::mulu_imm, data_register(), source_register(), below(0x10000));
+      case 1:
+        return rrr(Form::muls_reg, data_register(), source_register(), source_register());
+      case 2:
+        return double_word(rrr(Form::mulu_reg, pair_register(), source_register(),
+                               source_register()));
+      case 3:
+        // Now and then by r0: the division fails and its result is discarded.
+        return rrr(below(2) == 0 ? Form::divu_reg : Form::divs_reg, data_register(),
+                   source_register(), source_register());
+      case 4:
+        return rri(Form::divs_imm, data_register(), source_register(), below(0x10000));
+      case 5:
+        return double_word(rrr(Form::divu_reg, pair_register(), source_register(),
+                               source_register()));
+      case 6:
+        return rrr(Form::mulu_reg, data_register(), source_register(), source_register());
+      default:
+        return floating_operation();
+    }
+  }
+
+  sim::Word floating_operation() {
+    static constexpr Form kTwoSources[] = {Form::fadd, Form::fsub, Form::fmul, Form::fdiv};
+    const unsigned td = below(2);
+    const unsigned rd = td == 1 ? pair_register() : data_register();
+    switch (below(7)) {
+      case 0:
+        return fp(Form::fcmp, data_register(), source_register(), source_register(), 0, below(2),
+                  below(2));
+      case 1:
+        return fp(Form::fcvt, rd, 0, source_register(), td, 0, below(2));
+      case 2:
+        return fp(Form::flt, rd, 0, source_register(), td, 0, 0);
+      case 3:
+        return fp(Form::int_, data_register(), 0, source_register(), 0, 0, below(2));
+      default:
+        return fp(kTwoSources[below(4)], rd, source_register(), source_register(), td, below(2),
+                  below(2));
+    }
+  }
+
+  // An aligned offset into the data area for the type.
+  unsigned offset(unsigned type) {
+    switch (type) {
+      case kDouble:
+        return 8 * below(kDataBytes / 8);
+      case kWord:
+        return 4 * below(kDataBytes / 4);
+      case kHalf:
+        return 2 * below(kDataBytes / 2);
+      default:
+        return below(kDataBytes);
+    }
+  }
+
+  // Loads into data registers, stores of any register, every size, both forms, .wt, xmem.
+  sim::Word memory_operation() {
+    const unsigned type = below(4);
+    const bool indexed = below(3) == 0;
+    const unsigned kind = below(9);
+    if (kind < 4) {
+      const unsigned rd = type == kDouble ? pair_register() : data_register();
+      const bool is_unsigned = type >= kHalf && below(2) == 0;
+      if (indexed) return ld_indexed(rd, 12, 13, type, is_unsigned);
+      return is_unsigned ? ldu(rd, 12, offset(type), type) : ld(rd, 12, offset(type), type);
+    }
+    if (kind < 8) {
+      const unsigned rd = source_register();
+      if (indexed) return st_indexed(rd, 13, 12, type, below(2) == 0);
+      return st(rd, 12, offset(type), type);
+    }
+    return xmem(data_register(), 12, 13);
+  }
+
+  // A new offset in r13, or the base or offset computed again, unchanged, by a slow unit: the
+  // memory instructions behind wait for it (stores read it late).
+  sim::Word address_update() {
+    switch (below(3)) {
+      case 0:
+        return rri(Form::mask_imm, 13, source_register(), kDataBytes - 8);
+      case 1:
+        return rri(Form::divu_imm, 12, 12, 1);
+      default:
+        return rri(Form::mulu_imm, 13, 13, 1);
+    }
+  }
+
+  // A store of a register that a slow instruction is computing, then a younger instruction that
+  // writes the same register: the store must store the older value. The register is the store's
+  // data or its offset (which the slow instruction leaves as it is, so the address stays in the
+  // data area).
+  void late_register(std::vector<sim::Word>& code) {
+    const bool index = below(3) == 0;
+    const unsigned reg = index ? 13 : data_register();
+    switch (below(5)) {
+      case 0:
+        // By r0: the division fails and frees its register before writeback.
+        code.push_back(rrr(Form::divu_reg, reg, source_register(), 0));
+        break;
+      case 1:
+        code.push_back(index ? rri(Form::divs_imm, 13, 13, 1)
+                             : rrr(Form::divs_reg, reg, source_register(), source_register()));
+        break;
+      case 2:
+        code.push_back(index ? rri(Form::mulu_imm, 13, 13, 1)
+                             : rrr(Form::muls_reg, reg, source_register(), source_register()));
+        break;
+      case 3:
+        code.push_back(index ? rri(Form::divu_imm, 13, 13, 1) : ld(reg, 12, offset(kWord)));
+        break;
+      default:
+        code.push_back(index ? rrr(Form::muls_reg, 13, 13, 0)  // an overflow-free way to zero
+                             : fp(Form::fadd, reg, source_register(), source_register(), 0, 0, 0));
+        break;
+    }
+    if (index) {
+      code.push_back(st_indexed(source_register(), 12, 13, below(4), below(2) == 0));
+    } else {
+      const unsigned type = below(4);
+      code.push_back(st(reg, 12, offset(type), type));
+    }
+    if (below(2) == 0) code.push_back(operation());
+    if (index) {
+      code.push_back(rri(Form::mask_imm, 13, source_register(), kDataBytes - 8));
+    } else {
+      code.push_back(below(2) == 0 ? rri(Form::or_imm, reg, 0, below(0x10000))
+                                   : ld(reg, 12, offset(kWord)));
+    }
+  }
+
   void straight(std::vector<sim::Word>& code, unsigned n) {
     for (unsigned i = 0; i < n; ++i) code.push_back(operation());
+  }
+
+  // The delay slot of a ".n" branch. With exceptions permitted, a failing delay slot resumes the
+  // run after itself, past the branch; a program would run away from its end. So only
+  // instructions that cannot fail, when exceptions may be on.
+  void delay_slot(std::vector<sim::Word>& code) {
+    if (!everything()) return straight(code, 1);
+    switch (below(3)) {
+      case 0:
+        code.push_back(memory_operation());
+        break;
+      case 1:
+        code.push_back(bit_field_operation());
+        break;
+      default:
+        code.push_back(rri(Form::xor_imm, data_register(), source_register(), below(0x10000)));
+        break;
+    }
   }
 
   // bb0/bb1 (".n" or not) over 0 to 6 instructions, on a data register's bit.
@@ -116,7 +342,7 @@ class ProgramGenerator {
     const int back = -static_cast<int>(code.size() - start);
     // Until r9 = 0: bb0 on the eq bit (predicted to fall through) or bb1 on ne (predicted taken).
     code.push_back(below(2) == 0 ? bb(Form::bb0, 2, 10, back, n) : bb(Form::bb1, 3, 10, back, n));
-    if (n) straight(code, 1);
+    if (n) delay_slot(code);
   }
 
   // bsr, or jsr through r11, to one of the subroutines; ".n" forms with their delay slots.
@@ -131,7 +357,7 @@ class ProgramGenerator {
       code.push_back(rri(Form::or_imm, 11, 0, target));
       code.push_back(jump(Form::jsr, 11, n));
     }
-    if (n) straight(code, 1);
+    if (n) delay_slot(code);
   }
 
   // br or jmp over a few instructions.
@@ -146,32 +372,36 @@ class ProgramGenerator {
       code.push_back(rri(Form::or_imm, 11, 0, target));
       code.push_back(jump(Form::jmp, 11, n));
     }
-    if (n) straight(code, 1);
+    if (n) delay_slot(code);
     straight(code, over);
   }
 
   std::mt19937 random_;
-};
-
-struct Outcome {
-  StopCode code;
-  std::array<sim::Word, 32> registers;
+  Mix mix_;
 };
 
 // Holds one free register reserved for a while now and then, as a slow unit computing it would:
 // readers wait, and since the value does not change, what the program computes cannot either.
 class SlowRegisters {
  public:
-  explicit SlowRegisters(unsigned seed) : random_(seed) {}
+  // Registers r2 to last.
+  SlowRegisters(unsigned seed, unsigned last) : random_(seed), count_(last - 1) {}
   void step(sim::Machine& m) {
     if (held_ != 0) {
+      // An exception's purge frees every register, this one too, as it withdraws every unit's
+      // instruction: the hold is over. Freeing it later would free the register under the
+      // instruction that reserved it since.
+      if (m.cpu.register_is_free(held_)) {
+        held_ = 0;
+        return;
+      }
       if (--left_ == 0) {
         m.cpu.release_register(held_);
         held_ = 0;
       }
       return;
     }
-    const unsigned reg = 2 + below(10);  // the data registers, the loop registers and r11
+    const unsigned reg = 2 + below(count_);
     if (below(4) == 0 && m.cpu.register_is_free(reg)) {
       m.cpu.reserve_register(reg);
       held_ = reg;
@@ -182,63 +412,185 @@ class SlowRegisters {
  private:
   unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
   std::mt19937 random_;
+  unsigned count_;
   unsigned held_ = 0;
   unsigned left_ = 0;
 };
 
-Outcome run(bool serial, unsigned access_time, const std::vector<sim::Word>& main,
-            const std::vector<std::vector<sim::Word>>& subroutines, SlowRegisters* slow = nullptr) {
-  Rig rig{test::engine_config(serial, access_time)};
-  rig.m.trace.toggle();  // off: the trace of thousands of cycles is not looked at
-  for (unsigned i = 0; i < subroutines.size(); ++i) {
-    rig.load(kSubroutines + 0x100 * i, subroutines[i]);
+struct Program {
+  std::vector<sim::Word> main;
+  std::vector<std::vector<sim::Word>> subroutines;
+  std::vector<sim::Word> data;  // the data area's first contents
+};
+
+Program generate(unsigned seed, Mix mix) {
+  ProgramGenerator generator(seed, mix);
+  Program p;
+  p.main = generator.main_program();
+  for (unsigned i = 0; i < kSubroutineCount; ++i) p.subroutines.push_back(generator.subroutine());
+  std::mt19937 random(seed);
+  if (mix == Mix::everything) {
+    for (unsigned i = 0; i < kDataBytes / 4; ++i) p.data.push_back(random());
   }
-  rig.load(kBase, main);
-  Outcome o{StopCode::cycle, {}};
-  for (int cycle = 0; cycle < 40000 && o.code < StopCode::exception; ++cycle) {
+  return p;
+}
+
+// For a failure message.
+std::string listing(const Program& p) {
+  std::string text;
+  const auto list = [&text](sim::Address at, const std::vector<sim::Word>& code) {
+    for (const sim::Word w : code) {
+      if (w != 0) text += std::to_string(at) + "\t" + isa::disassemble(w) + "\n";
+      at += 4;
+    }
+  };
+  list(kBase, p.main);
+  for (unsigned i = 0; i < p.subroutines.size(); ++i) {
+    list(kSubroutines + 0x100 * i, p.subroutines[i]);
+  }
+  return text;
+}
+
+// The machine a seed runs on, the same in both modes: memory timing, byte order, and the caches.
+config::ConfigRecord machine_for(unsigned seed, bool serial) {
+  std::mt19937 random(seed * 2654435761u);
+  const auto below = [&random](unsigned n) {
+    return std::uniform_int_distribution<unsigned>(0, n - 1)(random);
+  };
+  config::ConfigRecord r = test::engine_config(serial, 2 + 3 * below(3));  // 2, 5 or 8 cycles
+  r.mem_interleave = static_cast<std::uint8_t>(1u << below(3));
+  if (below(2) == 0) r.control_register &= ~config::kLittleEndianBit;
+  // Small caches, so that blocks are replaced (and, with copy-back, written back) all the time.
+  static constexpr test::CacheShape kShapes[] = {
+      {.placement = config::kDirect, .blocks = 2, .block_bytes = 16, .access_time = 1},
+      {.placement = config::kFullyAssociative, .blocks = 4, .block_bytes = 8, .access_time = 2,
+       .blocks_per_set = 4},
+      {.placement = config::kSetAssociative, .blocks = 4, .block_bytes = 8, .access_time = 1,
+       .blocks_per_set = 2},
+      {.placement = config::kDirect, .blocks = 8, .block_bytes = 32, .access_time = 3},
+  };
+  switch (below(3)) {
+    case 0:
+      break;
+    case 1:
+      test::add_dcache(r, kShapes[below(4)], config::kWriteThrough);
+      break;
+    default:
+      test::add_dcache(r, kShapes[below(4)], config::kCopyBack);
+      break;
+  }
+  if (below(2) == 0) test::add_icache(r, kShapes[below(4)]);
+  // Exceptions permitted now and then: the failing divisions, overflows and floating-point
+  // results stop the run, which resumes after the instruction.
+  if (below(4) == 0) r.control_register &= ~config::kExceptionsInhibitedBit;
+  return r;
+}
+
+struct Outcome {
+  StopCode code;
+  std::array<sim::Word, 32> registers;
+  sim::Word control;             // with the carry and overflow flags
+  std::vector<sim::Word> data;  // the data area as the console sees it
+  sim::Word cycles;
+  std::string alarms;
+  // With exceptions permitted, the exceptions reported (code, address), the run resumed after
+  // each one as the E command does.
+  std::vector<std::pair<unsigned, sim::Address>> exceptions;
+};
+
+// Runs until the end marker retires (the run driver's "Fin ejecucion") or the bound is reached.
+Outcome run(const config::ConfigRecord& machine, const Program& p,
+            SlowRegisters* slow = nullptr) {
+  Rig rig{machine};
+  rig.m.trace.toggle();  // off: the trace of thousands of cycles is not looked at
+  rig.m.memory.memory_load_words(kData, p.data.data(), p.data.size());
+  for (unsigned i = 0; i < p.subroutines.size(); ++i) {
+    rig.load(kSubroutines + 0x100 * i, p.subroutines[i]);
+  }
+  rig.load(kBase, p.main);
+  Outcome o{StopCode::cycle, {}, 0, {}, 0, {}, {}};
+  for (int cycle = 0; cycle < 100000 && o.code != StopCode::end; ++cycle) {
     if (slow != nullptr) slow->step(rig.m);
     o.code = sim::run_step(rig.m);
+    if (o.code == StopCode::exception) {
+      o.exceptions.emplace_back(rig.m.control.exception_code, rig.m.control.exception_address);
+    }
   }
   for (unsigned r = 0; r < 32; ++r) o.registers[r] = rig.reg(r);
-  EXPECT_EQ(rig.alarms(), "");
+  o.control = rig.m.cpu.control();
+  for (sim::Address a = kData; a < kData + kDataBytes; a += 4) {
+    o.data.push_back(rig.m.dcache.dcache_peek(a));
+  }
+  o.cycles = rig.m.cpu.cycle;
+  o.alarms = rig.alarms();
   return o;
+}
+
+// FIRST_SEED=n starts there, to look at one failing program.
+unsigned first_seed() {
+  return std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1;
+}
+
+unsigned seed_count() {
+  return std::getenv("SEEDS") ? std::atoi(std::getenv("SEEDS")) : 1000;  // SEEDS=n runs more
+}
+
+// Both modes reach the end and agree on every register, the control register and the data area.
+void expect_same_outcome(unsigned seed, const config::ConfigRecord& machine, const Program& p,
+                         bool slow_registers) {
+  config::ConfigRecord serial_machine = machine;
+  serial_machine.serial_mode = 1;
+  config::ConfigRecord parallel_machine = machine;
+  parallel_machine.serial_mode = 0;
+  // The data registers, the loop registers, r11, and the address registers when they are used.
+  const unsigned last = p.data.empty() ? 11 : 13;
+  SlowRegisters slow_serial(seed, last);
+  SlowRegisters slow_parallel(seed, last);
+  const Outcome serial = run(serial_machine, p, slow_registers ? &slow_serial : nullptr);
+  const Outcome parallel = run(parallel_machine, p, slow_registers ? &slow_parallel : nullptr);
+  ASSERT_EQ(serial.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(parallel.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.registers, parallel.registers) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.control, parallel.control) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.data, parallel.data) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.exceptions, parallel.exceptions) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.alarms + parallel.alarms, "") << "seed " << seed << "\n" << listing(p);
 }
 
 }  // namespace
 
+// Integer programs with conditional skips, delayed branches, loops and subroutine calls, on the
+// plainest machine (no caches, memory of 2, 5 or 8 cycles).
 TEST(SerialParallelOracle, RandomProgramsEndWithTheSameRegisters) {
-  const unsigned seeds =
-      std::getenv("SEEDS") ? std::atoi(std::getenv("SEEDS")) : 1000;  // SEEDS=n runs more
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
-    const unsigned access_time = 2 + seed % 3 * 3;  // 2, 5 or 8 cycles
-    ProgramGenerator generate(seed);
-    const std::vector<sim::Word> main = generate.main_program();
-    std::vector<std::vector<sim::Word>> subroutines;
-    for (unsigned i = 0; i < kSubroutineCount; ++i) subroutines.push_back(generate.subroutine());
-    const Outcome serial = run(true, access_time, main, subroutines);
-    const Outcome parallel = run(false, access_time, main, subroutines);
-    ASSERT_EQ(serial.code, StopCode::end) << "seed " << seed;
-    ASSERT_EQ(parallel.code, StopCode::end) << "seed " << seed;
-    ASSERT_EQ(serial.registers, parallel.registers) << "seed " << seed;
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
+    expect_same_outcome(seed, test::engine_config(true, 2 + seed % 3 * 3),
+                        generate(seed, Mix::integer), false);
+    if (HasFatalFailure()) return;
   }
 }
 
 // The same with registers that are now and then slow to arrive: branches wait long for their
 // registers while fetch runs far down the predicted path.
 TEST(SerialParallelOracle, RandomProgramsWithSlowRegistersEndWithTheSameRegisters) {
-  const unsigned seeds = std::getenv("SEEDS") ? std::atoi(std::getenv("SEEDS")) : 1000;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
-    const unsigned access_time = 2 + seed % 3 * 3;
-    ProgramGenerator generate(seed);
-    const std::vector<sim::Word> main = generate.main_program();
-    std::vector<std::vector<sim::Word>> subroutines;
-    for (unsigned i = 0; i < kSubroutineCount; ++i) subroutines.push_back(generate.subroutine());
-    SlowRegisters slow_serial(seed);
-    SlowRegisters slow_parallel(seed);
-    const Outcome serial = run(true, access_time, main, subroutines, &slow_serial);
-    const Outcome parallel = run(false, access_time, main, subroutines, &slow_parallel);
-    ASSERT_EQ(serial.code, StopCode::end) << "seed " << seed;
-    ASSERT_EQ(parallel.code, StopCode::end) << "seed " << seed;
-    ASSERT_EQ(serial.registers, parallel.registers) << "seed " << seed;
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
+    expect_same_outcome(seed, test::engine_config(true, 2 + seed % 3 * 3),
+                        generate(seed, Mix::integer), true);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Loads, stores and exchanges mixed with the branches and every unit, on machines with and
+// without each cache, in both byte orders.
+TEST(SerialParallelOracle, RandomProgramsWithMemoryAndEveryUnitEndTheSame) {
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
+    expect_same_outcome(seed, machine_for(seed, true), generate(seed, Mix::everything), false);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(SerialParallelOracle, RandomProgramsWithMemoryAndSlowRegistersEndTheSame) {
+  for (unsigned seed = first_seed(); seed <= seed_count(); ++seed) {
+    expect_same_outcome(seed, machine_for(seed, true), generate(seed, Mix::everything), true);
+    if (HasFatalFailure()) return;
   }
 }
