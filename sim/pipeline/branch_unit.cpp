@@ -2,6 +2,9 @@
 // instructions fetched down the wrong path.
 #include "sim/pipeline/branch_unit.hpp"
 
+#include <charconv>
+#include <string_view>
+
 #include "isa/opcode_table.hpp"
 #include "sim/pipeline/admission.hpp"
 #include "sim/pipeline/machine.hpp"
@@ -68,6 +71,23 @@ void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
+
+// The abort line with its target, as fprintf would print it but without the format parser: a
+// loop whose bb0 is taken prints it every few cycles, and the parser cost more than the rest of
+// those cycles' work together.
+void print_bb0_abort(std::FILE* out, int target) {
+  constexpr std::string_view text = texts::kBb0Abort;
+  constexpr std::size_t number = text.find("%d");
+  static_assert(number != std::string_view::npos &&
+                text.find('%', number + 2) == std::string_view::npos);
+  constexpr std::string_view after = text.substr(number + 2);
+  char line[text.size() + 16];
+  text.copy(line, number);
+  char* end = std::to_chars(line + number, line + number + 12, target).ptr;
+  end += after.copy(end, after.size());
+  *end = '\0';
+  std::fputs(line, out);
+}
 
 }  // namespace
 
@@ -283,7 +303,7 @@ bool BranchUnit::resolve_bb0(Machine& m) {
   m.trace.line(texts::kBb0Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
   if (parallel) {
     m.control.redirect_b = to;
-    std::fprintf(m.out, texts::kBb0Abort, static_cast<int>(to));
+    print_bb0_abort(m.out, static_cast<int>(to));
     m.control.skip_fetch = true;
     squash_behind(m);
     // Fetch may have run further down the fall-through, even past the target: all of it goes,
