@@ -3,7 +3,7 @@
 #include "sim/pipeline/branch_unit.hpp"
 
 #include <charconv>
-#include <string_view>
+#include <cstring>
 
 #include "isa/opcode_table.hpp"
 #include "sim/pipeline/admission.hpp"
@@ -72,20 +72,33 @@ void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
 
+// Where "%d" stands in the text (a text without it does not compile).
+constexpr std::size_t number_position(const char* text) {
+  std::size_t i = 0;
+  while (!(text[i] == '%' && text[i + 1] == 'd')) ++i;
+  return i;
+}
+constexpr bool no_conversion_after(const char* text, std::size_t from) {
+  for (std::size_t i = from; text[i] != '\0'; ++i) {
+    if (text[i] == '%') return false;
+  }
+  return true;
+}
+
 // The abort line with its target, as fprintf would print it but without the format parser: a
 // loop whose bb0 is taken prints it every few cycles, and the parser cost more than the rest of
 // those cycles' work together.
 void print_bb0_abort(std::FILE* out, int target) {
-  constexpr std::string_view text = texts::kBb0Abort;
-  constexpr std::size_t number = text.find("%d");
-  static_assert(number != std::string_view::npos &&
-                text.find('%', number + 2) == std::string_view::npos);
-  constexpr std::string_view after = text.substr(number + 2);
-  char line[text.size() + 16];
-  text.copy(line, number);
+  constexpr const char* text = texts::kBb0Abort;
+  constexpr std::size_t length = sizeof texts::kBb0Abort - 1;
+  constexpr std::size_t number = number_position(text);
+  static_assert(no_conversion_after(text, number + 2));
+  char line[length + 16];
+  std::memcpy(line, text, number);
   char* end = std::to_chars(line + number, line + number + 12, target).ptr;
-  end += after.copy(end, after.size());
-  *end = '\0';
+  const std::size_t after = length - (number + 2);
+  std::memcpy(end, text + number + 2, after);
+  end[after] = '\0';
   std::fputs(line, out);
 }
 
