@@ -2,6 +2,9 @@
 // instructions fetched down the wrong path.
 #include "sim/pipeline/branch_unit.hpp"
 
+#include <charconv>
+#include <cstring>
+
 #include "isa/opcode_table.hpp"
 #include "sim/pipeline/admission.hpp"
 #include "sim/pipeline/machine.hpp"
@@ -68,6 +71,36 @@ void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
+
+// Where "%d" stands in the text (a text without it does not compile).
+constexpr std::size_t number_position(const char* text) {
+  std::size_t i = 0;
+  while (!(text[i] == '%' && text[i + 1] == 'd')) ++i;
+  return i;
+}
+constexpr bool no_conversion_after(const char* text, std::size_t from) {
+  for (std::size_t i = from; text[i] != '\0'; ++i) {
+    if (text[i] == '%') return false;
+  }
+  return true;
+}
+
+// The abort line with its target, as fprintf would print it but without the format parser: a
+// loop whose bb0 is taken prints it every few cycles, and the parser cost more than the rest of
+// those cycles' work together.
+void print_bb0_abort(std::FILE* out, int target) {
+  constexpr const char* text = texts::kBb0Abort;
+  constexpr std::size_t length = sizeof texts::kBb0Abort - 1;
+  constexpr std::size_t number = number_position(text);
+  static_assert(no_conversion_after(text, number + 2));
+  char line[length + 16];
+  std::memcpy(line, text, number);
+  char* end = std::to_chars(line + number, line + number + 12, target).ptr;
+  const std::size_t after = length - (number + 2);
+  std::memcpy(end, text + number + 2, after);
+  end[after] = '\0';
+  std::fputs(line, out);
+}
 
 }  // namespace
 
@@ -283,7 +316,7 @@ bool BranchUnit::resolve_bb0(Machine& m) {
   m.trace.line(texts::kBb0Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
   if (parallel) {
     m.control.redirect_b = to;
-    std::fprintf(m.out, texts::kBb0Abort, static_cast<int>(to));
+    print_bb0_abort(m.out, static_cast<int>(to));
     m.control.skip_fetch = true;
     squash_behind(m);
     // Fetch may have run further down the fall-through, even past the target: all of it goes,

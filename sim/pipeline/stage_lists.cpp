@@ -1,6 +1,8 @@
 // The stage lists of parallel mode and the squash of wrong-path instructions.
 #include "sim/pipeline/stage_lists.hpp"
 
+#include <bit>
+
 #include "sim/pipeline/machine.hpp"
 #include "sim/pipeline/texts.hpp"
 
@@ -11,14 +13,9 @@ constexpr unsigned kCapacities[4] = {2, 2, 8, 2};
 constexpr const char* kNames[4] = {texts::kFetchName, texts::kDecodeName, texts::kExecuteName,
                                    texts::kWritebackName};
 
-// The highest entry holding the address, fetched in cycle `since` or later; -1 when none.
-int highest_with(const StageList& list, Address address, std::uint32_t since = 0) {
-  for (int i = static_cast<int>(list.capacity); i-- > 0;) {
-    const StageEntry& e = list.entries[i];
-    if (e.valid && e.address == address && e.fetch_cycle >= since) return i;
-  }
-  return -1;
-}
+// The index of the highest and of the lowest set bit of a non-empty mask.
+int highest_bit(unsigned bits) { return std::bit_width(bits) - 1; }
+int lowest_bit(unsigned bits) { return std::countr_zero(bits); }
 
 }  // namespace
 
@@ -29,35 +26,56 @@ StageLists::StageLists() {
   }
 }
 
-bool StageLists::add(int id, const StageEntry& entry) {
-  StageList& list = lists_[id];
-  for (int i = static_cast<int>(list.capacity); i-- > 0;) {
-    if (!list.entries[i].valid) {
-      list.entries[i] = entry;
-      list.entries[i].valid = true;
-      return true;
-    }
+int StageLists::highest_with(int id, Address address, std::uint32_t since) const {
+  const StageList& list = lists_[id];
+  for (unsigned bits = valid_[id]; bits != 0;) {
+    const int i = highest_bit(bits);
+    const StageEntry& e = list.entries[i];
+    if (e.address == address && e.fetch_cycle >= since) return i;
+    bits &= ~(1u << i);
   }
-  return false;
+  return -1;
+}
+
+bool StageLists::add(int id, const StageEntry& entry) {
+  const unsigned free = ~valid_[id] & ((1u << kCapacities[id]) - 1);
+  if (free == 0) return false;
+  const int i = highest_bit(free);
+  StageEntry& e = lists_[id].entries[i];
+  e = entry;
+  e.valid = true;
+  valid_[id] = static_cast<std::uint8_t>(valid_[id] | (1u << i));
+  return true;
 }
 
 bool StageLists::remove(int id, Address address, StageEntry* out) {
-  StageList& list = lists_[id];
-  const int found = highest_with(list, address);
+  const int found = highest_with(id, address);
   if (found < 0) return false;
+  StageList& list = lists_[id];
   if (out != nullptr) *out = list.entries[found];
-  for (unsigned i = found; i + 1 < list.capacity; ++i) list.entries[i] = list.entries[i + 1];
-  list.entries[list.capacity - 1] = StageEntry{};
+  // The entries above it move down. Above the highest valid one there is nothing to move: an
+  // invalid entry is never read, only overwritten by add.
+  const unsigned bits = valid_[id];
+  const int top = highest_bit(bits);
+  for (int i = found; i < top; ++i) list.entries[i] = list.entries[i + 1];
+  list.entries[top].valid = false;
+  // The bits below the entry stay, those above move down with their entries.
+  const unsigned below = (1u << found) - 1;
+  valid_[id] = static_cast<std::uint8_t>((bits & below) | ((bits >> 1) & ~below));
   return true;
+}
+
+void StageLists::invalidate(int id, int i) {
+  lists_[id].entries[i].valid = false;
+  valid_[id] = static_cast<std::uint8_t>(valid_[id] & ~(1u << i));
 }
 
 int StageLists::conditional_of(int first, Address address) const {
   for (int id = first == kAllLists ? 0 : first; id < 4; ++id) {
     const StageList& list = lists_[id];
-    for (unsigned i = 0; i < list.capacity; ++i) {
-      if (list.entries[i].valid && list.entries[i].address == address) {
-        return list.entries[i].conditional;
-      }
+    for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[lowest_bit(bits)];
+      if (e.address == address) return e.conditional;
     }
   }
   return -1;
@@ -65,65 +83,52 @@ int StageLists::conditional_of(int first, Address address) const {
 
 int StageLists::list_of(Address address, std::uint32_t since) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    if (highest_with(lists_[id], address, since) >= 0) return id;
+    if (highest_with(id, address, since) >= 0) return id;
   }
   return -1;
 }
 
 std::uint32_t StageLists::fetch_cycle_of(int id, Address address) const {
-  const int found = highest_with(lists_[id], address);
+  const int found = highest_with(id, address);
   return found < 0 ? 0 : lists_[id].entries[found].fetch_cycle;
 }
 
 void StageLists::set_conditional(Address address, std::uint8_t flag) {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    for (StageEntry& e : lists_[id].entries) {
-      if (e.valid && e.address == address) e.conditional = flag;
+    for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
+      StageEntry& e = lists_[id].entries[lowest_bit(bits)];
+      if (e.address == address) e.conditional = flag;
     }
   }
 }
 
 void StageLists::clear_all_conditional() {
-  for (StageList& list : lists_) {
-    for (StageEntry& e : list.entries) {
-      if (e.valid && e.conditional == 1) e.conditional = 0;
+  for (int id = 0; id < 4; ++id) {
+    for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
+      StageEntry& e = lists_[id].entries[lowest_bit(bits)];
+      if (e.conditional == 1) e.conditional = 0;
     }
   }
 }
 
-unsigned StageLists::count(int id) const {
-  unsigned n = 0;
-  // Entries above the capacity are never used.
-  const StageList& list = lists_[id];
-  for (unsigned i = 0; i < list.capacity; ++i) n += list.entries[i].valid ? 1 : 0;
-  return n;
-}
-
 void StageLists::record_execute_unit(Address address, UnitCode unit) {
-  const int found = highest_with(lists_[kDecodeList], address);
+  const int found = highest_with(kDecodeList, address);
   if (found >= 0) lists_[kDecodeList].entries[found].unit = unit;
 }
 
 void StageLists::purge_conditional(std::FILE* out) {
   std::fputs(texts::kPurgeConditional, out);
-  for (StageList& list : lists_) {
-    for (StageEntry& e : list.entries) {
-      if (e.valid && e.conditional == 1) e.valid = false;
+  for (int id = 0; id < 4; ++id) {
+    for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
+      const int i = lowest_bit(bits);
+      if (lists_[id].entries[i].conditional == 1) invalidate(id, i);
     }
   }
 }
 
 void StageLists::clear() {
   for (StageList& list : lists_) list.entries.fill(StageEntry{});
-}
-
-bool StageLists::all_empty() const {
-  for (const StageList& list : lists_) {
-    for (const StageEntry& e : list.entries) {
-      if (e.valid) return false;
-    }
-  }
-  return true;
+  valid_.fill(0);
 }
 
 bool instruction_is_speculative(const Machine& m, Address address) {
@@ -167,11 +172,10 @@ namespace {
 // `since` or later); true when it had reached a unit (its history entry then exists).
 bool take_out(Machine& m, Address address, int first, std::uint32_t since) {
   for (int id = first; id <= kWritebackList; ++id) {
-    StageList& list = m.stages.list(id);
-    const int found = highest_with(list, address, since);
+    const int found = m.stages.highest_with(id, address, since);
     if (found < 0) continue;
-    StageEntry& entry = list.entries[found];
-    entry.valid = false;
+    const StageEntry& entry = m.stages.list(id).entries[found];
+    m.stages.invalidate(id, found);
     switch (id) {
       case kFetchList:
         cancel_fetch_if_unwanted(m, address);

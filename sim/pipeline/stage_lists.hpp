@@ -53,17 +53,33 @@ class StageLists {
   void set_conditional(Address address, std::uint8_t flag);
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
   void clear_all_conditional();
-  unsigned count(int id) const;
+  unsigned count(int id) const { return kBitsSet[valid_[id]]; }
   // The unit that accepted the instruction in decode: the EXEC entry will carry it.
   void record_execute_unit(Address address, UnitCode unit);
   // Prints "PIPE(PURGE)" and invalidates every entry whose flag is 1, in place.
   void purge_conditional(std::FILE* out);
   void clear();
   // True while nothing is listed: serial mode, or a drained parallel pipeline.
-  bool all_empty() const;
+  bool all_empty() const { return (valid_[0] | valid_[1] | valid_[2] | valid_[3]) == 0; }
+  // Takes entry i of a list out in place, as a purge does (the entries above it stay).
+  void invalidate(int id, int i);
+  // The highest entry of that list holding the address, fetched in cycle `since` or later; -1
+  // when none.
+  int highest_with(int id, Address address, std::uint32_t since = 0) const;
 
  private:
   std::array<StageList, 4> lists_;
+  // Bit i set while entry i of the list is valid: the lists are searched on every move, squash
+  // and count, and most of their entries are empty, so only the set bits are visited. Every
+  // change of an entry's valid flag goes through this class and updates its bit.
+  std::array<std::uint8_t, 4> valid_{};
+  // The number of bits set in each byte: without a population-count instruction in the target
+  // std::popcount is a library call, and the lists are counted every cycle.
+  static constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned i = 1; i < 256; ++i) table[i] = static_cast<std::uint8_t>(table[i / 2] + i % 2);
+    return table;
+  }();
 };
 
 // An instruction issued while a bb0 or bb1 is unresolved (its stage entry from DEC on is marked

@@ -63,6 +63,37 @@ TEST(StageLists, PlacementRemovalAndLookups) {
   EXPECT_EQ(test::capture([&](std::FILE* f) { lists.purge_conditional(f); }), "PIPE(PURGE)\n");
 }
 
+// A purge leaves a hole in place; a removal below it moves it down with the entries above, and
+// add fills the highest free entry, wherever the holes are.
+TEST(StageLists, HolesMoveWithTheEntriesAbove) {
+  sim::StageLists lists;
+  for (sim::Address a : {200, 204, 208}) lists.add(sim::kExecuteList, entry(a));
+  lists.add(sim::kExecuteList, entry(212, 1));
+  lists.add(sim::kExecuteList, entry(216));
+  test::capture([&](std::FILE* f) { lists.purge_conditional(f); });
+  EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
+            (std::vector<sim::Address>{0, 0, 0, 216, 0, 208, 204, 200}));
+  EXPECT_EQ(lists.count(sim::kExecuteList), 4u);
+  EXPECT_EQ(lists.list_of(212), -1);
+  EXPECT_TRUE(lists.remove(sim::kExecuteList, 216));
+  EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
+            (std::vector<sim::Address>{0, 0, 0, 0, 208, 204, 200, 0}));
+  EXPECT_TRUE(lists.add(sim::kExecuteList, entry(220)));
+  EXPECT_TRUE(lists.add(sim::kExecuteList, entry(224)));
+  EXPECT_TRUE(lists.remove(sim::kExecuteList, 200));
+  EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
+            (std::vector<sim::Address>{0, 0, 0, 224, 208, 204, 220, 0}));
+  EXPECT_EQ(lists.count(sim::kExecuteList), 4u);
+  EXPECT_EQ(lists.fetch_cycle_of(sim::kExecuteList, 220), 1u);
+  EXPECT_FALSE(lists.all_empty());
+  for (sim::Address a : {224, 208, 204, 220}) EXPECT_TRUE(lists.remove(sim::kExecuteList, a));
+  EXPECT_TRUE(lists.all_empty());
+  // Full is full by count, not by the top entry.
+  for (sim::Address a = 300; a < 332; a += 4) EXPECT_TRUE(lists.add(sim::kExecuteList, entry(a)));
+  EXPECT_FALSE(lists.add(sim::kExecuteList, entry(400)));
+  EXPECT_EQ(lists.count(sim::kExecuteList), 8u);
+}
+
 TEST(StageLists, SerialModeKeepsNothingConditional) {
   Rig rig{test::engine_config(true)};
   rig.m.control.run_state = sim::RunState::speculating;
