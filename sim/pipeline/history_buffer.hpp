@@ -104,8 +104,9 @@ void history_mark_mispredicted(Machine& m, Address address);
 void history_mark_exception(Machine& m, Address address, std::uint8_t code);
 // A branch resolved as predicted: no entry is conditional any more; then retires.
 void history_clear_conditional(Machine& m);
-// One cycle of undoing register writes after a misprediction: serial mode from the newest
-// entry, parallel mode from the oldest. 0 when the buffer is empty, 1 while there is more to do.
+// One cycle of undoing register writes after a misprediction, from the newest entry: serial
+// mode takes back everything, parallel mode only the wrong path (the others retire as usual).
+// 0 when the buffer is empty, 1 while there is more to do.
 int history_restore_step(Machine& m);
 // One cycle of undoing register writes after an exception, in both modes from the newest entry:
 // everything behind the faulting instruction at the head is taken back, since the run resumes
