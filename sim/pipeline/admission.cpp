@@ -24,19 +24,18 @@ bool read_later(const Machine& m, unsigned reg) {
   return m.units.branch.will_read(reg) || m.units.load_store.will_read(reg);
 }
 
-bool admit(Machine& m, Address address, const core::RegisterUse& use, HistoryKind kind) {
-  return admit(m, address, use, must_be_free_mask(use), kind);
+bool admit(Machine& m, InFlight who, const core::RegisterUse& use, HistoryKind kind) {
+  return admit(m, who, use, must_be_free_mask(use), kind);
 }
 
-bool admit(Machine& m, Address address, const core::RegisterUse& use, std::uint32_t must_be_free,
+bool admit(Machine& m, InFlight who, const core::RegisterUse& use, std::uint32_t must_be_free,
            HistoryKind kind) {
   if ((m.cpu.reservations & must_be_free) != 0) return false;
   const core::RegisterRef& rd = use.destination;
   if (read_later(m, rd.number) || (rd.width == 2 && read_later(m, (rd.number + 1u) % 32))) {
     return false;
   }
-  if (!add_history_entry(m, kind, address, rd.number, rd.width,
-                         instruction_is_speculative(m, address))) {
+  if (!add_history_entry(m, kind, who, rd.number, rd.width, instruction_is_speculative(m, who))) {
     return false;
   }
   reserve(m, rd);
@@ -71,7 +70,8 @@ bool offer_result(Machine& m, const UnitRecord& record) {
     value[1] = 0;
   }
   const std::uint8_t status = record.status >= 2 ? record.status : std::uint8_t{kCompleted};
-  return request_writeback(m, record.address, status, record.destination, value, record.width);
+  return request_writeback(m, {record.seq, record.address}, status, record.destination, value,
+                           record.width);
 }
 
 void discard_result(Machine& m, UnitRecord& record) {
@@ -80,8 +80,8 @@ void discard_result(Machine& m, UnitRecord& record) {
   record.width = 1;
 }
 
-bool cancel_record(Machine& m, UnitRecord& record, Address address) {
-  if (!record.busy || record.address != address) return false;
+bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq) {
+  if (!record.busy || record.seq != seq) return false;
   release_destination(m, record);
   record.busy = false;
   return true;
@@ -91,16 +91,17 @@ bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFun
                        UnitCode code, UnitRecord& record) {
   const DecodedWord& decoded = m.decoded.decode(request.word);
   const core::RegisterUse& use = decoded.use;
-  if (!admit(m, request.address, use, decoded.must_be_free, HistoryKind::ordinary)) return false;
+  if (!admit(m, request.id(), use, decoded.must_be_free, HistoryKind::ordinary)) return false;
   const core::Computed computed =
       compute_at_admission(m, compute, request.word, read_sources(m, use));
   record = UnitRecord{.busy = true,
                       .status = computed.status,
+                      .seq = request.seq,
                       .address = request.address,
                       .destination = use.destination.number,
                       .width = computed.width,
                       .result = computed.result};
-  m.stages.record_execute_unit(request.address, code);
+  m.stages.record_execute_unit(request.seq, code);
   return true;
 }
 

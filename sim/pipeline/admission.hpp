@@ -14,6 +14,7 @@ namespace sim {
 struct UnitRecord {
   bool busy = false;
   core::Status status = core::kNormal;  // 1 normal, or an exception number
+  SeqNum seq = kNoSeq;
   Address address = 0;
   std::uint8_t destination = 0;  // 0..32
   std::uint8_t width = 1;        // 2: destination and destination+1 mod 32
@@ -30,10 +31,10 @@ bool read_later(const Machine& m, unsigned reg);
 // Checks that every register the instruction reads or writes is free, adds its history entry
 // (conditional when fetched under an unresolved branch) and reserves its destination(s). false:
 // refused with no side effect.
-bool admit(Machine& m, Address address, const core::RegisterUse& use,
+bool admit(Machine& m, InFlight who, const core::RegisterUse& use,
            HistoryKind kind = HistoryKind::ordinary);
 // The same with the scoreboard bits of the registers that must be free already worked out.
-bool admit(Machine& m, Address address, const core::RegisterUse& use, std::uint32_t must_be_free,
+bool admit(Machine& m, InFlight who, const core::RegisterUse& use, std::uint32_t must_be_free,
            HistoryKind kind);
 
 // The sources of an admitted instruction, read as the compute functions expect them.
@@ -59,9 +60,9 @@ constexpr bool is_integer_exception(core::Status status) {
   return status != core::kNormal && status < core::kFpInvalid;
 }
 
-// A squash: when the record holds the instruction at that address, releases its destination
-// reservation(s) and frees it. true: it was held.
-bool cancel_record(Machine& m, UnitRecord& record, Address address);
+// A squash: when the record holds the instruction, releases its destination reservation(s) and
+// frees it. true: it was held.
+bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq);
 
 // For a unit that computes at admission: runs the admission sequence, computes with the live
 // control register and records the unit's code for the instruction. false: refused, nothing

@@ -47,11 +47,14 @@ void redirect(Machine& m, Address target, Address& candidate) {
   }
 }
 
-// Clears the conditional mark of the instruction at the address, in the stage lists and in the
-// history: it is on the right path after all.
-void confirm(Machine& m, Address address) {
-  m.stages.set_conditional(address, 0);
-  m.history.clear_conditional(address);
+// Clears the conditional mark of the instruction at the address fetched after the branch, in the
+// stage lists and in the history: it is on the right path after all.
+void confirm(Machine& m, Address address, SeqNum branch) {
+  m.stages.set_conditional(address, branch, false);
+  HistoryBuffer& h = m.history;
+  for (unsigned i = 0; i < h.size(); ++i) {
+    if (h[i].address == address && h[i].seq > branch) h[i].conditional = false;
+  }
 }
 
 // The branch resolved as predicted. Only one bb0 or bb1 is ever unresolved, so every
@@ -60,14 +63,14 @@ void confirm(Machine& m, Address address) {
 void confirm_all(Machine& m) {
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     for (const StageEntry& e : m.stages.list(id).entries) {
-      if (e.valid && e.conditional == 1) m.history.clear_conditional(e.address);
+      if (e.valid && e.conditional()) m.history.clear_conditional(e.seq);
     }
   }
   m.stages.clear_all_conditional();
 }
 
-void squash_range(Machine& m, Address from, Address to, std::uint32_t since) {
-  for (Address a = from; a != to; a += 4) squash(m, a, since);
+void squash_range(Machine& m, Address from, Address to, SeqNum branch) {
+  for (Address a = from; a != to; a += 4) squash(m, a, branch);
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
@@ -125,8 +128,8 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
     return 0;
   }
   // Every branch's entry records register 0, bsr and jsr included.
-  if (!add_history_entry(m, HistoryKind::ordinary, request.address, 0, 1,
-                         instruction_is_speculative(m, request.address))) {
+  if (!add_history_entry(m, HistoryKind::ordinary, request.id(), 0, 1,
+                         instruction_is_speculative(m, request.id()))) {
     return 0;
   }
   if (is_subroutine_call(kind)) {
@@ -145,8 +148,8 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   delay_slot_seen_ = !delayed_ || m.serial();
   refetching_delay_slot_ = false;
   squashed_behind_ = false;
-  fetch_cycle_ = m.stages.fetch_cycle_of(kDecodeList, address_);
-  m.stages.record_execute_unit(address_, UnitCode::branch);
+  seq_ = request.seq;
+  m.stages.record_execute_unit(seq_, UnitCode::branch);
 
   // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr
   // reads (or starts waiting for) its target before it reserves r1 for the return address, so
@@ -265,9 +268,9 @@ int BranchUnit::advance(Machine& m) {
 bool BranchUnit::delay_slot_missing(const Machine& m) const {
   if (!delayed_ || m.serial()) return false;
   const Address slot = address_ + 4;
-  if (m.stages.list_of(slot) >= 0) return false;
+  if (m.stages.list_of(slot, seq_) >= 0) return false;
   for (const DecodeSlot& s : m.fetch.slots) {
-    if (s.valid && s.address == slot) return false;
+    if (s.valid && s.address == slot && s.seq > seq_) return false;
   }
   return true;
 }
@@ -287,29 +290,30 @@ bool BranchUnit::keeps_sequential_word(Address address) const {
 
 void BranchUnit::squash_sequential_words(Machine& m) const {
   // address+4 unless it is the delay slot, then address+8 up to the end.
-  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
-  squash_range(m, address_ + 8, sequential_end(), fetch_cycle_);
+  if (!delayed_) squash(m, address_ + 4, seq_);
+  squash_range(m, address_ + 8, sequential_end(), seq_);
 }
 
 void BranchUnit::squash_behind(Machine& m) const {
-  if (!delayed_) squash(m, address_ + 4, fetch_cycle_);
-  squash_range(m, address_ + 8, address_ + 24, fetch_cycle_);
+  if (!delayed_) squash(m, address_ + 4, seq_);
+  squash_range(m, address_ + 8, address_ + 24, seq_);
 }
 
 bool BranchUnit::resolve_bb0(Machine& m) {
   if (pending_ != 0) return false;
   const bool parallel = !m.serial();
-  if (parallel && delayed_) confirm(m, address_ + 4);
+  if (parallel && delayed_) confirm(m, address_ + 4, seq_);
   const bool taken = ((value_ >> isa::b5(word_)) & 1) == 0;
   if (!taken) {
-    if (!request_writeback(m, address_, kCompleted, 0, Word{0})) return false;
+    if (!request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0})) return false;
     history_clear_conditional(m);
     m.control.run_state = RunState::normal;
     m.trace.line(texts::kBb0Right, static_cast<int>(address_), address_ + 4, trace_cycle(m));
     confirm_all(m);
     return true;
   }
-  if (!request_writeback(m, address_, parallel ? kMispredictedBranch : kCompleted, 0, Word{0})) {
+  if (!request_writeback(m, {seq_, address_}, parallel ? kMispredictedBranch : kCompleted, 0,
+                         Word{0})) {
     return false;
   }
   const Address to = target();
@@ -333,7 +337,7 @@ bool BranchUnit::resolve_bb0(Machine& m) {
 bool BranchUnit::resolve_bb1(Machine& m) {
   if (pending_ != 0) return false;
   const bool parallel = !m.serial();
-  if (parallel && delayed_) confirm(m, address_ + 4);
+  if (parallel && delayed_) confirm(m, address_ + 4, seq_);
   const bool taken = ((value_ >> isa::b5(word_)) & 1) != 0;
   const Address to = target();
   if (taken) {
@@ -342,12 +346,13 @@ bool BranchUnit::resolve_bb1(Machine& m) {
       if (!squashed_behind_) squash_sequential_words(m);
       confirm_all(m);
     }
-    if (!request_writeback(m, address_, kCompleted, 0, Word{0})) return false;
+    if (!request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0})) return false;
     history_clear_conditional(m);
     m.control.run_state = RunState::normal;
     return true;
   }
-  if (!request_writeback(m, address_, parallel ? kMispredictedBranch : kCompleted, 0, Word{0})) {
+  if (!request_writeback(m, {seq_, address_}, parallel ? kMispredictedBranch : kCompleted, 0,
+                         Word{0})) {
     return false;
   }
   Address next = address_ + (delayed_ ? 8 : 4);
@@ -356,21 +361,23 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // resumes at the oldest one still being fetched, or after the last one found.
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const int list = m.stages.list_of(next, fetch_cycle_);
+      const int list = m.stages.list_of(next, seq_);
       if (list < 0) break;
-      confirm(m, next);
+      confirm(m, next, seq_);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
     }
     // Fetch resumes with the access in progress, which brings the word after that one along:
     // it is the next sequential word too, even past the walk (its target-path squash below would
     // drop it from the access, and fetch would go on after it).
-    if (in_fetch != kNoAddress && m.stages.list_of(in_fetch + 4, fetch_cycle_) == kFetchList) {
-      confirm(m, in_fetch + 4);
+    if (in_fetch != kNoAddress && m.stages.list_of(in_fetch + 4, seq_) == kFetchList) {
+      confirm(m, in_fetch + 4, seq_);
     }
     // The predicted path from the target, but not the branch itself when the target is behind it.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
     for (Address a = to; a != end; a += 4) {
-      if (m.stages.conditional_of(kAllLists, a) > 0) squash(m, a, fetch_cycle_);
+      // Any run state recorded at fetch counts here, not only the speculating one.
+      const StageEntry* e = m.stages.first_with(a, seq_);
+      if (e != nullptr && e->fetch_state != 0) squash(m, a, seq_);
     }
     // What is still conditional in fetch and decode came from further down the predicted path.
     squash_conditional_fetches(m);
@@ -389,13 +396,13 @@ bool BranchUnit::resolve_bb1(Machine& m) {
 bool BranchUnit::resolve_jump(Machine& m) {
   if (pending_ != 0) return false;
   if (!m.serial()) squash_behind(m);
-  return request_writeback(m, address_, kCompleted, 0, Word{0});
+  return request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0});
 }
 
 bool BranchUnit::resolve_subroutine_call(Machine& m) {
   if (pending_ != 0) return false;
   if (!m.serial()) squash_behind(m);
-  return request_writeback(m, address_, kCompleted, kReturnRegister, return_address());
+  return request_writeback(m, {seq_, address_}, kCompleted, kReturnRegister, return_address());
 }
 
 void BranchUnit::purge(Machine&) {
@@ -403,8 +410,8 @@ void BranchUnit::purge(Machine&) {
   awaiting_target_ = false;
 }
 
-int BranchUnit::cancel(Machine& m, Address address) {
-  if (!busy_ || address != address_ || !is_subroutine_call(kind_)) return 1;
+int BranchUnit::cancel(Machine& m, SeqNum seq) {
+  if (!busy_ || seq != seq_ || !is_subroutine_call(kind_)) return 1;
   m.cpu.release_register(kReturnRegister);
   return 0;
 }

@@ -17,12 +17,14 @@ class BranchUnit final : public Unit {
   int issue(Machine& m, const IssueRequest& request) override;
   int advance(Machine& m) override;
   void purge(Machine& m) override;
-  int cancel(Machine& m, Address address) override;
+  int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return busy_; }
   // The branch held has yet to read that register (it waits for it).
   bool will_read(unsigned reg) const { return busy_ && pending_ != 0 && pending_ == reg; }
   // The delay slot of the ".n" branch held.
-  bool is_delay_slot(Address address) const { return busy_ && delayed_ && address == address_ + 4; }
+  bool is_delay_slot(InFlight who) const {
+    return busy_ && delayed_ && who.address == address_ + 4 && who.seq > seq_;
+  }
   // A jmp or jsr whose target register is still being computed: fetch stays stopped.
   bool awaiting_target() const { return busy_ && awaiting_target_; }
   // Parallel mode: the bb1 held keeps the word at that address when fetch brought it down the
@@ -65,7 +67,7 @@ class BranchUnit final : public Unit {
   bool delay_slot_seen_ = true;
   bool refetching_delay_slot_ = false;
   bool squashed_behind_ = false;
-  std::uint32_t fetch_cycle_ = 0;  // parallel mode: the cycle fetch brought the branch in
+  SeqNum seq_ = kNoSeq;
 };
 
 }  // namespace sim

@@ -23,8 +23,8 @@ int DivideUnit::advance(Machine& m) {
 
 void DivideUnit::purge(Machine&) { record_.busy = false; }
 
-int DivideUnit::cancel(Machine& m, Address address) {
-  return cancel_record(m, record_, address) ? 0 : 1;
+int DivideUnit::cancel(Machine& m, SeqNum seq) {
+  return cancel_record(m, record_, seq) ? 0 : 1;
 }
 
 }  // namespace sim

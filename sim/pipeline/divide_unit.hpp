@@ -20,7 +20,7 @@ class DivideUnit final : public Unit {
   int issue(Machine& m, const IssueRequest& request) override;
   int advance(Machine& m) override;
   void purge(Machine& m) override;
-  int cancel(Machine& m, Address address) override;
+  int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return record_.busy; }
 
  private:

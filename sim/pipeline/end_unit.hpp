@@ -10,12 +10,12 @@ class EndUnit final : public Unit {
   int issue(Machine& m, const IssueRequest& request) override;
   int advance(Machine& m) override;
   void purge(Machine& m) override;
-  int cancel(Machine& m, Address address) override;
+  int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return busy_; }
 
  private:
   bool busy_ = false;
-  Address address_ = 0;
+  InFlight marker_;
 };
 
 }  // namespace sim

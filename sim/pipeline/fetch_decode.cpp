@@ -17,8 +17,8 @@ bool stops_at_breakpoint(Machine& m, Address pc) {
   return true;
 }
 
-void fill_slot(DecodeSlot& slot, Address address, InstructionWord word) {
-  slot = DecodeSlot{.valid = true, .address = address, .word = word, .delayed = false};
+void fill_slot(DecodeSlot& slot, Address address, InstructionWord word, SeqNum seq) {
+  slot = DecodeSlot{.valid = true, .address = address, .word = word, .delayed = false, .seq = seq};
 }
 
 // Serial mode: one word, and only when everything issued has completed; the delay slot of a
@@ -39,7 +39,7 @@ bool fetch_serial(Machine& m) {
   if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) return false;
   m.control.delay_slot_fetch = false;
   m.trace.line(texts::kFetchOut, static_cast<int>(pc), cycle_of(m));
-  fill_slot(f.slots[delay_slot ? 1 : 0], pc, f.buffer[0]);
+  fill_slot(f.slots[delay_slot ? 1 : 0], pc, f.buffer[0], f.next_seq++);
   m.cpu.set_pc(pc + 4);
   f.breakpoint_reported = false;
   return false;
@@ -60,12 +60,15 @@ bool fetch_parallel(Machine& m) {
   if (stops_at_breakpoint(m, pc)) return true;
   if (m.stages.count(kFetchList) == 0) {
     const auto state = static_cast<std::uint8_t>(c.run_state);
-    for (const Address a : {pc, pc + 4}) {
+    f.group_seq = f.next_seq;
+    f.next_seq += 2;
+    for (unsigned k = 0; k < 2; ++k) {
       if (!m.stages.add(kFetchList, StageEntry{.valid = true,
-                                               .conditional = state,
+                                               .fetch_state = state,
                                                .unit = kNoUnit,
-                                               .address = a,
-                                               .fetch_cycle = m.cpu.cycle})) {
+                                               .address = pc + 4 * k,
+                                               .fetch_cycle = m.cpu.cycle,
+                                               .seq = f.group_seq + k})) {
         std::fputs(texts::kFetchFull, m.alarms);
       }
     }
@@ -81,19 +84,19 @@ bool fetch_parallel(Machine& m) {
   // A word whose FETCH entry a squash has removed while the access ran is on a wrong path: it
   // is dropped, not decoded.
   StageEntry entry;
-  if (m.stages.remove(kFetchList, group, &entry)) {
-    fill_slot(f.slots[0], group, f.buffer[0]);
+  if (m.stages.remove(kFetchList, f.group_seq, &entry)) {
+    fill_slot(f.slots[0], group, f.buffer[0], f.group_seq);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode1Full, m.alarms);
   }
-  if (m.stages.remove(kFetchList, group + 4, &entry)) {
-    fill_slot(f.slots[1], group + 4, f.buffer[1]);
+  if (m.stages.remove(kFetchList, f.group_seq + 1, &entry)) {
+    fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
   }
   m.trace.line(texts::kFetchOut, static_cast<int>(group), cycle_of(m));
   if (m.breakpoints.has_breakpoint(group + 4)) {
     // The second word drops out, so that it is fetched again first in its group and stops the
     // run. Its DEC entry goes with it: the list mirrors the slots.
-    if (f.slots[1].valid) m.stages.remove(kDecodeList, group + 4);
+    if (f.slots[1].valid) m.stages.remove(kDecodeList, f.slots[1].seq);
     f.slots[1] = DecodeSlot{};
     c.sequential_next = group + 4;
   } else {
@@ -130,8 +133,8 @@ Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueReq
     // an instruction that no list holds, ending nothing, and the unit busy with it when the
     // marker is issued for real.
     if (units.end.busy() ||
-        !add_history_entry(m, HistoryKind::end, request.address, 0, 1,
-                           instruction_is_speculative(m, request.address))) {
+        !add_history_entry(m, HistoryKind::end, request.id(), 0, 1,
+                           instruction_is_speculative(m, request.id()))) {
       return Dispatch::refused;
     }
     units.end.issue(m, request);
@@ -204,7 +207,7 @@ bool decode_issue(Machine& m) {
     // Behind a jump that waits for its target register only its delay slot issues: nothing else
     // here is on its path, and the squash comes only once the target is known.
     if (!serial && m.units.branch.awaiting_target() &&
-        !m.units.branch.is_delay_slot(slot.address)) {
+        !m.units.branch.is_delay_slot({slot.seq, slot.address})) {
       return consumed;
     }
     // Every instruction a unit accepts stays listed in EXEC until its writeback, so that a squash
@@ -222,18 +225,18 @@ bool decode_issue(Machine& m) {
         slot.word &= ~delayed_bit;
         slot.delayed = true;
       }
-      const IssueRequest request{slot.address, slot.word, slot.delayed};
+      const IssueRequest request{slot.address, slot.word, slot.delayed, slot.seq};
       outcome = m.units.branch.issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
     } else {
-      outcome = dispatch_by_class(m, row, IssueRequest{slot.address, slot.word, false});
+      outcome = dispatch_by_class(m, row, IssueRequest{slot.address, slot.word, false, slot.seq});
     }
     if (outcome == Dispatch::refused) return consumed;
     if (outcome == Dispatch::no_unit && serial) consumed = true;
     if (!serial) {
       if (outcome == Dispatch::no_unit) {
-        m.stages.remove(kDecodeList, slot.address);
+        m.stages.remove(kDecodeList, slot.seq);
       } else {
-        stage_move(m, kDecodeList, kExecuteList, slot.address, texts::kDecodeEmpty,
+        stage_move(m, kDecodeList, kExecuteList, slot.seq, texts::kDecodeEmpty,
                    texts::kExecuteFull);
       }
     }

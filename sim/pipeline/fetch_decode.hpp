@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
+#include "sim/pipeline/in_flight.hpp"
 #include "sim/pipeline/pipeline_control.hpp"
 
 namespace sim {
@@ -17,6 +18,7 @@ struct DecodeSlot {
   Address address = 0;
   isa::InstructionWord word = 0;
   bool delayed = false;  // a ".n" branch whose ".n" bit decode has removed
+  SeqNum seq = kNoSeq;
 };
 
 struct FetchState {
@@ -27,6 +29,10 @@ struct FetchState {
   Address fetch_group_pc = kNoAddress;
   // A breakpoint at the address about to be fetched has stopped the run once already.
   bool breakpoint_reported = false;
+  // The number the next fetched word gets; in parallel mode the group's first word has
+  // group_seq and the second group_seq + 1.
+  SeqNum next_seq = 1;
+  SeqNum group_seq = kNoSeq;
 };
 
 // true when a breakpoint at the address about to be fetched stops the run.

@@ -7,30 +7,15 @@
 namespace sim {
 namespace {
 
-// An entry that has had no verdict from writeback yet.
-bool awaits_verdict(const HistoryEntry& e) {
-  return e.state == kNotExecuted || e.state == kNotExecutedConditional;
-}
-
-// The oldest entry of that address still waiting for writeback's verdict. When a short loop has
-// the same instruction in flight twice, this is the older instance, whose result arrives first;
-// an entry that already has its verdict is never marked again.
-HistoryEntry* awaiting(HistoryBuffer& h, Address address) {
-  for (unsigned i = 0; i < h.size(); ++i) {
-    if (h[i].address == address && awaits_verdict(h[i])) return &h[i];
-  }
-  return nullptr;
-}
-
-// The instruction is on the right path after all.
-void confirm(HistoryEntry& e) {
-  if (e.state == kNotExecutedConditional) e.state = kNotExecuted;
-  if (e.state == kExecutedConditional) e.state = kExecuted;
-  e.conditional = false;
+// The instruction's entry while it still waits for writeback's verdict: an entry that already
+// has its verdict is never marked again.
+HistoryEntry* awaiting(HistoryBuffer& h, SeqNum seq) {
+  const int i = h.find(seq);
+  return i >= 0 && h[i].awaits_verdict() ? &h[i] : nullptr;
 }
 
 void remove_executed_heads(Machine& m) {
-  while (!m.history.empty() && m.history[0].state == kExecuted) history_remove_head(m);
+  while (!m.history.empty() && m.history[0].retirable()) history_remove_head(m);
 }
 
 void restore(Machine& m, const HistoryEntry& e) {
@@ -40,9 +25,7 @@ void restore(Machine& m, const HistoryEntry& e) {
 // Its instruction has run, so its result is in its register(s): a failed one too, since a
 // floating-point result travels with its exception and is written (an integer one went to r0,
 // and giving the register its old value back changes nothing).
-bool has_run(const HistoryEntry& e) {
-  return e.state == kExecuted || e.state == kExecutedConditional || e.state >= kFirstException;
-}
+bool has_run(const HistoryEntry& e) { return e.executed() || e.failed(); }
 
 // Takes back the entries from the newest down to entry `keep` (excluded), undoing two register
 // writes per call; the entries below `keep` then just go. 0 when the buffer is empty.
@@ -71,10 +54,10 @@ int restore_newest_first(Machine& m, unsigned keep) {
 int restore_parallel(Machine& m) {
   HistoryBuffer& h = m.history;
   for (unsigned i = h.size(); i-- > 0;) {
-    if (h[i].state == kMispredicted) {
+    if (h[i].verdict == Verdict::mispredicted) {
       h.remove(i);  // it has executed: the flags after it stay those of the next instruction
-    } else if (h[i].state == kNotExecutedConditional) {
-      withdraw(m, h[i].address);
+    } else if (h[i].conditional && h[i].awaits_verdict()) {
+      withdraw(m, h[i].seq);
       history_take_back(m, i);
     }
   }
@@ -105,37 +88,57 @@ void HistoryBuffer::remove_head() {
   --count_;
 }
 
+std::uint8_t history_state(const HistoryEntry& e) {
+  switch (e.verdict) {
+    case Verdict::exception:
+      return e.exception_code;
+    case Verdict::mispredicted:
+      return 4;
+    case Verdict::done:
+      return e.conditional ? 3 : 1;
+    case Verdict::pending:
+      break;
+  }
+  return e.conditional ? 2 : 0;
+}
+
 bool HistoryBuffer::has_mispredicted() const {
   for (unsigned i = 0; i < count_; ++i) {
-    if ((*this)[i].state == kMispredicted) return true;
+    if ((*this)[i].verdict == Verdict::mispredicted) return true;
   }
   return false;
 }
 
+int HistoryBuffer::find(SeqNum seq) const {
+  for (unsigned i = 0; i < count_; ++i) {
+    if ((*this)[i].seq == seq) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 bool HistoryBuffer::has_conditional() const {
-  // By the mark, not the state: a conditional instruction that failed shows its exception code
-  // there, and is still to be undone; an instruction issued before that would find the carry
-  // and overflow flags it left, and would take them over when it is undone.
+  // Whatever the verdict: a conditional instruction that failed is still to be undone; an
+  // instruction issued before that would find the carry and overflow flags it left, and would
+  // take them over when it is undone.
   for (unsigned i = 0; i < count_; ++i) {
     if ((*this)[i].conditional) return true;
   }
   return false;
 }
 
-void HistoryBuffer::clear_conditional(Address address) {
-  for (unsigned i = 0; i < count_; ++i) {
-    if ((*this)[i].address == address) confirm((*this)[i]);
-  }
+void HistoryBuffer::clear_conditional(SeqNum seq) {
+  const int i = find(seq);
+  if (i >= 0) (*this)[i].conditional = false;
 }
 
-bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned reg, unsigned count,
+bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg, unsigned count,
                        bool conditional) {
   if (m.history.full()) return false;
   HistoryEntry e;
   e.kind = kind;
-  e.state = conditional ? kNotExecutedConditional : kNotExecuted;
   e.conditional = conditional;
-  e.address = address;
+  e.seq = who.seq;
+  e.address = who.address;
   e.reg = static_cast<std::uint8_t>(reg);
   e.count = static_cast<std::uint8_t>(count);
   m.cpu.read_register(reg, static_cast<int>(count), e.old);
@@ -156,10 +159,9 @@ void history_take_back(Machine& m, unsigned i) {
   h.remove(i);
 }
 
-void history_remove_address(Machine& m, Address address) {
-  for (unsigned i = m.history.size(); i-- > 0;) {
-    if (m.history[i].address == address) return history_take_back(m, i);
-  }
+void history_remove(Machine& m, SeqNum seq) {
+  const int i = m.history.find(seq);
+  if (i >= 0) history_take_back(m, static_cast<unsigned>(i));
 }
 
 void history_remove_head(Machine& m) {
@@ -174,11 +176,11 @@ void history_retire(Machine& m) {
   if (h.empty()) return;
   // A conditional failed instruction at the head is a wrong path still being undone: it waits
   // like any unconfirmed entry.
-  if (h[0].state >= kFirstException && h[0].conditional) return;
-  if (h[0].state >= kFirstException) {
+  if (h[0].failed() && h[0].conditional) return;
+  if (h[0].failed()) {
     if (m.cpu.exceptions_permitted()) {
       m.control.run_state = RunState::exception_draining;
-      m.control.exception_code = h[0].state;
+      m.control.exception_code = h[0].exception_code;
       m.control.exception_address = h[0].address;
       return;
     }
@@ -187,40 +189,41 @@ void history_retire(Machine& m) {
   remove_executed_heads(m);
   if (h.empty()) return;
   HistoryEntry& head = h[0];
-  if (head.state == kMispredicted) {
+  if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
   } else if (head.kind == HistoryKind::store) {
-    if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.address);
+    if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.seq);
     head.kind = HistoryKind::ordinary;
-  } else if (head.kind == HistoryKind::end &&
-             (head.state == kNotExecuted || head.state == kExecuted)) {
+  } else if (head.kind == HistoryKind::end && !head.conditional &&
+             (head.verdict == Verdict::pending || head.verdict == Verdict::done)) {
     // A conditional end marker (on a wrong path, about to be undone) ends nothing.
     m.control.run_state = RunState::ended;
     m.control.end_address = head.address + 4;
-    head.state = kExecuted;
+    head.verdict = Verdict::done;
   }
 }
 
-void history_mark_done(Machine& m, Address address) {
-  if (HistoryEntry* e = awaiting(m.history, address)) {
-    e->state = e->state == kNotExecuted ? kExecuted : kExecutedConditional;
+void history_mark_done(Machine& m, SeqNum seq) {
+  if (HistoryEntry* e = awaiting(m.history, seq)) e->verdict = Verdict::done;
+  history_retire(m);
+}
+
+void history_mark_mispredicted(Machine& m, SeqNum seq) {
+  if (HistoryEntry* e = awaiting(m.history, seq)) e->verdict = Verdict::mispredicted;
+  history_retire(m);
+}
+
+void history_mark_exception(Machine& m, SeqNum seq, std::uint8_t code) {
+  if (HistoryEntry* e = awaiting(m.history, seq)) {
+    e->verdict = Verdict::exception;
+    e->exception_code = code;
   }
-  history_retire(m);
-}
-
-void history_mark_mispredicted(Machine& m, Address address) {
-  if (HistoryEntry* e = awaiting(m.history, address)) e->state = kMispredicted;
-  history_retire(m);
-}
-
-void history_mark_exception(Machine& m, Address address, std::uint8_t code) {
-  if (HistoryEntry* e = awaiting(m.history, address)) e->state = code;
   history_retire(m);
 }
 
 void history_clear_conditional(Machine& m) {
   HistoryBuffer& h = m.history;
-  for (unsigned i = 0; i < h.size(); ++i) confirm(h[i]);
+  for (unsigned i = 0; i < h.size(); ++i) h[i].conditional = false;
   history_retire(m);
 }
 

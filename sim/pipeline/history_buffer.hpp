@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
+#include "sim/pipeline/in_flight.hpp"
 
 namespace sim {
 
@@ -18,19 +19,28 @@ enum class HistoryKind : std::uint8_t {
   end = 5,       // the end marker
 };
 
-// An entry's state; 5 and above is the exception code the instruction raised.
-enum HistoryState : std::uint8_t {
-  kNotExecuted = 0,
-  kExecuted = 1,
-  kNotExecutedConditional = 2,
-  kExecutedConditional = 3,
-  kMispredicted = 4,
-  kFirstException = 5,
+// What writeback has said of the instruction so far.
+enum class Verdict : std::uint8_t {
+  pending = 0,  // not executed yet
+  done = 1,
+  mispredicted = 2,  // a branch handed in with the misprediction status
+  exception = 3,     // exception_code says which
 };
+
+// The state number the B listing shows for an entry (and the history's own words for it):
+// 0 not executed, 1 executed, 2 and 3 the same while conditional, 4 a mispredicted branch, 5 and
+// above the exception code.
+inline constexpr std::uint8_t kFirstException = 5;
 
 struct HistoryEntry {
   HistoryKind kind = HistoryKind::ordinary;
-  std::uint8_t state = kNotExecuted;
+  Verdict verdict = Verdict::pending;
+  std::uint8_t exception_code = 0;
+  // Fetched under an unresolved bb0 or bb1: it retires only once the branch is confirmed, and a
+  // misprediction takes it back. Kept whatever the verdict (a failed wrong-path instruction is
+  // still taken back).
+  bool conditional = false;
+  SeqNum seq = kNoSeq;
   Address address = 0;
   std::uint8_t reg = 0;    // destination; 0 when the instruction writes none
   std::uint8_t count = 1;  // 2: the pair reg, reg+1 mod 32
@@ -38,16 +48,21 @@ struct HistoryEntry {
   // The carry and overflow flags when the entry was added. Units change them at admission, so an
   // instruction taken back (a wrong path, or behind an exception) gives them back too.
   Word flags = 0;
-  // Fetched under an unresolved bb0 or bb1, as states 2 and 3 say; kept apart as well because an
-  // exception code in the state hides it, and a misprediction takes back only the conditional
-  // ones.
-  bool conditional = false;
   // bsr and jsr: the entry shows no register, yet the call writes r1, whose value before is in
   // old[0], so that a call taken back behind an exception gives it back.
   bool return_address = false;
+
+  bool executed() const { return verdict == Verdict::done; }
+  // Executed and no longer conditional: it may leave at the head.
+  bool retirable() const { return verdict == Verdict::done && !conditional; }
+  bool awaits_verdict() const { return verdict == Verdict::pending; }
+  bool failed() const { return verdict == Verdict::exception; }
 };
 
-// Up to 15 entries, oldest first. Entries are found by address.
+// The number B shows for the entry.
+std::uint8_t history_state(const HistoryEntry& e);
+
+// Up to 15 entries, oldest first.
 class HistoryBuffer {
  public:
   static constexpr unsigned kCapacity = 15;
@@ -69,9 +84,11 @@ class HistoryBuffer {
   bool has_mispredicted() const;
   // Some entry is still conditional (fetched under an unresolved branch), whatever its state.
   bool has_conditional() const;
-  // The entries of that address lose their conditional mark: 2 becomes 0, 3 becomes 1.
-  // (history_clear_conditional does it for every entry.)
-  void clear_conditional(Address address);
+  // The entry of that instruction loses its conditional mark: it is on the right path after
+  // all. (history_clear_conditional does it for every entry.)
+  void clear_conditional(SeqNum seq);
+  // The index of the instruction's entry, or -1.
+  int find(SeqNum seq) const;
 
  private:
   static constexpr unsigned kRing = 16;
@@ -81,7 +98,7 @@ class HistoryBuffer {
 };
 
 // false when the buffer is full. The old value is read from the register file now.
-bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned reg, unsigned count,
+bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg, unsigned count,
                        bool conditional);
 // Removes entry i of an instruction taken back (a wrong path, or behind an exception), as if it
 // had never been issued: the carry and overflow flags it found pass to the next younger entry,
@@ -89,19 +106,18 @@ bool add_history_entry(Machine& m, HistoryKind kind, Address address, unsigned r
 // path is wrong path too (nothing issues once a wrong path is known until it is undone), so the
 // flags end as the oldest instruction taken back found them.
 void history_take_back(Machine& m, unsigned i);
-// A squashed instruction: takes back the newest entry with that address, if any.
-void history_remove_address(Machine& m, Address address);
+// A squashed instruction: takes back its entry, if it has one.
+void history_remove(Machine& m, SeqNum seq);
 // Removes the head; an end marker there ends the program (run state 7).
 void history_remove_head(Machine& m);
 // Removes the head while it has executed and is no longer conditional; starts an exception or a
 // misprediction recovery, lets a store at the head go ahead, and ends the program at its end
 // marker.
 void history_retire(Machine& m);
-// Writeback's verdicts on the oldest entry of that address still waiting for one; each then
-// retires what it can.
-void history_mark_done(Machine& m, Address address);
-void history_mark_mispredicted(Machine& m, Address address);
-void history_mark_exception(Machine& m, Address address, std::uint8_t code);
+// Writeback's verdicts on the instruction's entry; each then retires what it can.
+void history_mark_done(Machine& m, SeqNum seq);
+void history_mark_mispredicted(Machine& m, SeqNum seq);
+void history_mark_exception(Machine& m, SeqNum seq, std::uint8_t code);
 // A branch resolved as predicted: no entry is conditional any more; then retires.
 void history_clear_conditional(Machine& m);
 // One cycle of undoing register writes after a misprediction, from the newest entry: serial

@@ -42,13 +42,14 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   const bool load = a.kind == AccessKind::load;
   if (count_ == kQueueCapacity || (load ? loads_ == kMaxLoads : stores_ == kMaxStores)) return 0;
   QueueEntry e;
+  e.seq = request.seq;
   e.address = request.address;
   e.access = a;
   const Word immediate = static_cast<Word>(static_cast<std::int16_t>(isa::imm16(request.word)));
   if (a.kind == AccessKind::store) {
     // Nothing needs to be free: the registers still being computed are read when they are.
-    if (!add_history_entry(m, HistoryKind::store, request.address, 0, 1,
-                           instruction_is_speculative(m, request.address))) {
+    if (!add_history_entry(m, HistoryKind::store, request.id(), 0, 1,
+                           instruction_is_speculative(m, request.id()))) {
       return 0;
     }
     e.awaited_data[0] = read_if_free(m, a.rd, e.data[0]);
@@ -65,7 +66,7 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
         {a.rs1, 1                                   },
         {a.rs2, 1                                   }
     };
-    if (!admit(m, request.address, use, load ? HistoryKind::ordinary : HistoryKind::store)) {
+    if (!admit(m, request.id(), use, load ? HistoryKind::ordinary : HistoryKind::store)) {
       return 0;
     }
     e.ready = load;
@@ -75,7 +76,7 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   }
   queue_[count_++] = e;
   ++(load ? loads_ : stores_);
-  m.stages.record_execute_unit(request.address, UnitCode::load_store);
+  m.stages.record_execute_unit(request.seq, UnitCode::load_store);
   return 1;
 }
 
@@ -131,10 +132,10 @@ void LoadStoreUnit::purge(Machine&) {
   if (request_.active) request_.abandoned = true;
 }
 
-int LoadStoreUnit::cancel(Machine& m, Address address) {
+int LoadStoreUnit::cancel(Machine& m, SeqNum seq) {
   for (unsigned i = count_; i-- > 0;) {
     const QueueEntry& e = queue_[i];
-    if (e.address != address) continue;
+    if (e.seq != seq) continue;
     if (e.access.kind != AccessKind::store) {
       m.cpu.release_register(e.access.rd);
       if (e.access.size == AccessSize::double_word)
@@ -143,16 +144,16 @@ int LoadStoreUnit::cancel(Machine& m, Address address) {
     remove(i);
     return 0;
   }
-  if (!request_.active || request_.pc != address) return 1;
+  if (!request_.active || request_.seq != seq) return 1;
   // The access goes on to its end, but nothing will be written: the registers are free now.
   if (!request_.abandoned) release_destinations(m);
   request_.abandoned = true;
   return 0;
 }
 
-void LoadStoreUnit::commit(Machine&, Address address) {
+void LoadStoreUnit::commit(Machine&, SeqNum seq) {
   for (unsigned i = 0; i < count_; ++i) {
-    if (queue_[i].address == address) {
+    if (queue_[i].seq == seq) {
       queue_[i].ready = true;
       return;
     }
@@ -179,6 +180,7 @@ void LoadStoreUnit::activate_head(Machine& m) {
   r.size = e.access.size;
   r.is_signed = e.access.is_signed;
   r.write_through = e.access.write_through;
+  r.seq = e.seq;
   r.pc = e.address;
   r.address = e.base + e.offset;
   r.destination = r.kind == AccessKind::store ? 0 : e.access.rd;
@@ -327,7 +329,7 @@ bool LoadStoreUnit::complete_step(Machine& m) {
     return false;
   }
   const unsigned width = r.size == AccessSize::double_word ? 2 : 1;
-  if (!request_writeback(m, r.pc, kCompleted, r.destination, r.data, width)) return false;
+  if (!request_writeback(m, {r.seq, r.pc}, kCompleted, r.destination, r.data, width)) return false;
   m.trace.line(texts::kAccessDone, r.address, static_cast<int>(r.destination),
                static_cast<int>(r.data[0]));
   r.active = false;

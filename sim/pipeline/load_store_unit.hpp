@@ -22,11 +22,11 @@ class LoadStoreUnit final : public Unit {
   int advance(Machine& m) override;
   // Empties the queue; an access in progress runs to its end and drops its result.
   void purge(Machine& m) override;
-  // The instruction at that address leaves the queue, or its access in progress will drop its
-  // result; either way its destination reservations are released.
-  int cancel(Machine& m, Address address) override;
-  // The store or exchange at that address may now change memory.
-  void commit(Machine& m, Address address) override;
+  // The instruction leaves the queue, or its access in progress will drop its result; either way
+  // its destination reservations are released.
+  int cancel(Machine& m, SeqNum seq) override;
+  // The store or exchange may now change memory.
+  void commit(Machine& m, SeqNum seq) override;
   bool busy() const override { return count_ != 0 || request_.active; }
 
   // A queued store has yet to read that register: it waits for an older instruction to write
@@ -48,6 +48,7 @@ class LoadStoreUnit final : public Unit {
   };
 
   struct QueueEntry {
+    SeqNum seq = kNoSeq;
     Address address = 0;
     core::MemoryAccess access;
     bool ready = false;  // loads at once; stores and exchanges once they are the oldest
@@ -68,6 +69,7 @@ class LoadStoreUnit final : public Unit {
     bool is_signed = false;
     bool write_through = false;
     Step step = Step::access;
+    SeqNum seq = kNoSeq;
     Address pc = 0;
     Address address = 0;
     std::uint8_t destination = 0;

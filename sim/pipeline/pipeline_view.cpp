@@ -14,8 +14,9 @@ void show_history(std::FILE* out, const Machine& m) {
     std::fprintf(out, texts::kHistoryAddress, e.address);
     std::fputs(text, out);
     std::fputc('\t', out);
-    std::fputs(
-        e.state < kFirstException ? texts::kHistoryStates[e.state] : texts::kHistoryException, out);
+    const std::uint8_t state = history_state(e);
+    std::fputs(state < kFirstException ? texts::kHistoryStates[state] : texts::kHistoryException,
+               out);
     if (e.reg != 0) {
       std::fprintf(out, texts::kHistoryRegister, static_cast<int>(e.reg));
       if (e.count == 1) std::fprintf(out, texts::kHistoryOldValue, e.old[0]);
@@ -31,7 +32,7 @@ void show_pipeline(std::FILE* out, const Machine& m, const isa::ListingSource& s
     for (unsigned i = 0; i < list.capacity; ++i) {
       const StageEntry& e = list.entries[i];
       if (!e.valid) continue;
-      if (e.conditional == 1) std::fputs(texts::kPipelineConditional, out);
+      if (e.conditional()) std::fputs(texts::kPipelineConditional, out);
       std::fprintf(out, texts::kPipelineCycle, static_cast<int>(e.fetch_cycle));
       isa::list_instructions(out, source, e.address, 1);
     }

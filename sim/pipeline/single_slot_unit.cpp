@@ -21,8 +21,8 @@ int SingleSlotUnit::advance(Machine& m) {
 
 void SingleSlotUnit::purge(Machine&) { record_.busy = false; }
 
-int SingleSlotUnit::cancel(Machine& m, Address address) {
-  return cancel_record(m, record_, address) ? 0 : 1;
+int SingleSlotUnit::cancel(Machine& m, SeqNum seq) {
+  return cancel_record(m, record_, seq) ? 0 : 1;
 }
 
 }  // namespace sim

@@ -25,7 +25,7 @@ class SingleSlotUnit final : public Unit {
   int issue(Machine& m, const IssueRequest& request) override;
   int advance(Machine& m) override;
   void purge(Machine& m) override;
-  int cancel(Machine& m, Address address) override;
+  int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return record_.busy; }
 
   const UnitRecord& record() const { return record_; }

@@ -26,13 +26,22 @@ StageLists::StageLists() {
   }
 }
 
-int StageLists::highest_with(int id, Address address, std::uint32_t since) const {
+int StageLists::highest_with(int id, Address address, SeqNum younger_than) const {
   const StageList& list = lists_[id];
   for (unsigned bits = valid_[id]; bits != 0;) {
     const int i = highest_bit(bits);
     const StageEntry& e = list.entries[i];
-    if (e.address == address && e.fetch_cycle >= since) return i;
+    if (e.address == address && e.seq > younger_than) return i;
     bits &= ~(1u << i);
+  }
+  return -1;
+}
+
+int StageLists::find(int id, SeqNum seq) const {
+  const StageList& list = lists_[id];
+  for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
+    const int i = lowest_bit(bits);
+    if (list.entries[i].seq == seq) return i;
   }
   return -1;
 }
@@ -48,8 +57,8 @@ bool StageLists::add(int id, const StageEntry& entry) {
   return true;
 }
 
-bool StageLists::remove(int id, Address address, StageEntry* out) {
-  const int found = highest_with(id, address);
+bool StageLists::remove(int id, SeqNum seq, StageEntry* out) {
+  const int found = find(id, seq);
   if (found < 0) return false;
   StageList& list = lists_[id];
   if (out != nullptr) *out = list.entries[found];
@@ -70,34 +79,37 @@ void StageLists::invalidate(int id, int i) {
   valid_[id] = static_cast<std::uint8_t>(valid_[id] & ~(1u << i));
 }
 
-int StageLists::conditional_of(int first, Address address) const {
-  for (int id = first == kAllLists ? 0 : first; id < 4; ++id) {
+const StageEntry* StageLists::find_instance(SeqNum seq, int first) const {
+  for (int id = first; id < 4; ++id) {
+    const int i = find(id, seq);
+    if (i >= 0) return &lists_[id].entries[i];
+  }
+  return nullptr;
+}
+
+const StageEntry* StageLists::first_with(Address address, SeqNum younger_than) const {
+  for (int id = 0; id < 4; ++id) {
     const StageList& list = lists_[id];
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       const StageEntry& e = list.entries[lowest_bit(bits)];
-      if (e.address == address) return e.conditional;
+      if (e.address == address && e.seq > younger_than) return &e;
     }
   }
-  return -1;
+  return nullptr;
 }
 
-int StageLists::list_of(Address address, std::uint32_t since) const {
+int StageLists::list_of(Address address, SeqNum younger_than) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    if (highest_with(id, address, since) >= 0) return id;
+    if (highest_with(id, address, younger_than) >= 0) return id;
   }
   return -1;
 }
 
-std::uint32_t StageLists::fetch_cycle_of(int id, Address address) const {
-  const int found = highest_with(id, address);
-  return found < 0 ? 0 : lists_[id].entries[found].fetch_cycle;
-}
-
-void StageLists::set_conditional(Address address, std::uint8_t flag) {
+void StageLists::set_conditional(Address address, SeqNum younger_than, bool conditional) {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       StageEntry& e = lists_[id].entries[lowest_bit(bits)];
-      if (e.address == address) e.conditional = flag;
+      if (e.address == address && e.seq > younger_than) e.fetch_state = conditional ? 1 : 0;
     }
   }
 }
@@ -106,13 +118,13 @@ void StageLists::clear_all_conditional() {
   for (int id = 0; id < 4; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       StageEntry& e = lists_[id].entries[lowest_bit(bits)];
-      if (e.conditional == 1) e.conditional = 0;
+      if (e.conditional()) e.fetch_state = 0;
     }
   }
 }
 
-void StageLists::record_execute_unit(Address address, UnitCode unit) {
-  const int found = highest_with(kDecodeList, address);
+void StageLists::record_execute_unit(SeqNum seq, UnitCode unit) {
+  const int found = find(kDecodeList, seq);
   if (found >= 0) lists_[kDecodeList].entries[found].unit = unit;
 }
 
@@ -121,7 +133,7 @@ void StageLists::purge_conditional(std::FILE* out) {
   for (int id = 0; id < 4; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       const int i = lowest_bit(bits);
-      if (lists_[id].entries[i].conditional == 1) invalidate(id, i);
+      if (lists_[id].entries[i].conditional()) invalidate(id, i);
     }
   }
 }
@@ -131,20 +143,21 @@ void StageLists::clear() {
   valid_.fill(0);
 }
 
-bool instruction_is_speculative(const Machine& m, Address address) {
+bool instruction_is_speculative(const Machine& m, InFlight who) {
   if (m.serial()) return false;
-  if (m.stages.conditional_of(kDecodeList, address) == 1) return true;
+  const StageEntry* e = m.stages.find_instance(who.seq, kDecodeList);
+  if (e != nullptr && e->conditional()) return true;
   // The word issued right behind an unresolved bb0 or bb1 was fetched in the branch's own group,
   // before the branch made anything conditional, yet it depends on the branch all the same
   // (unless it is the delay slot, which always executes). Left unconditional, a misprediction
   // would keep its result when it is on the wrong path.
-  return m.control.run_state == RunState::speculating && !m.units.branch.is_delay_slot(address);
+  return m.control.run_state == RunState::speculating && !m.units.branch.is_delay_slot(who);
 }
 
-void stage_move(Machine& m, int from, int to, Address address, const char* missing_alarm,
+void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_alarm,
                 const char* full_alarm) {
   StageEntry entry;
-  if (!m.stages.remove(from, address, &entry)) {
+  if (!m.stages.remove(from, seq, &entry)) {
     std::fputs(missing_alarm, m.alarms);
     return;
   }
@@ -168,46 +181,58 @@ void stage_purge_conditional(Machine& m) {
 
 namespace {
 
-// Takes the instruction out of the first list from first on that holds it (fetched in cycle
-// `since` or later); true when it had reached a unit (its history entry then exists).
-bool take_out(Machine& m, Address address, int first, std::uint32_t since) {
-  for (int id = first; id <= kWritebackList; ++id) {
-    const int found = m.stages.highest_with(id, address, since);
-    if (found < 0) continue;
-    const StageEntry& entry = m.stages.list(id).entries[found];
-    m.stages.invalidate(id, found);
-    switch (id) {
-      case kFetchList:
-        cancel_fetch_if_unwanted(m, address);
-        return false;
-      case kDecodeList:
-        for (DecodeSlot& slot : m.fetch.slots) {
-          if (slot.valid && slot.address == address) slot = DecodeSlot{};
-        }
-        return false;
-      case kExecuteList:
-        if (Unit* unit = m.units.at(entry.unit)) unit->cancel(m, address);
-        return true;
-      default:
-        writeback_cancel(m, address);
-        return true;
-    }
+// Takes entry i of list id out, with the instruction wherever it is; true when it had reached a
+// unit (its history entry then exists).
+bool take_out(Machine& m, int id, int i) {
+  const StageEntry entry = m.stages.list(id).entries[i];
+  m.stages.invalidate(id, i);
+  switch (id) {
+    case kFetchList:
+      cancel_fetch_if_unwanted(m, entry.address);
+      return false;
+    case kDecodeList:
+      for (DecodeSlot& slot : m.fetch.slots) {
+        if (slot.valid && slot.seq == entry.seq) slot = DecodeSlot{};
+      }
+      return false;
+    case kExecuteList:
+      if (Unit* unit = m.units.at(entry.unit)) unit->cancel(m, entry.seq);
+      return true;
+    default:
+      writeback_cancel(m, entry.seq);
+      return true;
   }
-  return false;
+}
+
+void take_out_with_history(Machine& m, int id, int i) {
+  const SeqNum seq = m.stages.list(id).entries[i].seq;
+  if (take_out(m, id, i)) history_remove(m, seq);
 }
 
 }  // namespace
 
-void withdraw(Machine& m, Address address) { take_out(m, address, kExecuteList, 0); }
+void withdraw(Machine& m, SeqNum seq) {
+  for (int id = kExecuteList; id <= kWritebackList; ++id) {
+    const int i = m.stages.find(id, seq);
+    if (i >= 0) {
+      take_out(m, id, i);
+      return;
+    }
+  }
+}
 
-void squash(Machine& m, Address address, std::uint32_t since) {
-  if (take_out(m, address, kFetchList, since)) history_remove_address(m, address);
+void squash(Machine& m, Address address, SeqNum younger_than) {
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    const int i = m.stages.highest_with(id, address, younger_than);
+    if (i >= 0) return take_out_with_history(m, id, i);
+  }
 }
 
 void squash_conditional_fetches(Machine& m) {
   for (int id = kFetchList; id <= kDecodeList; ++id) {
-    for (const StageEntry& e : m.stages.list(id).entries) {
-      if (e.valid && e.conditional == 1) squash(m, e.address, e.fetch_cycle);
+    for (int i = 0; i < 8; ++i) {
+      const StageEntry& e = m.stages.list(id).entries[i];
+      if (e.valid && e.conditional()) take_out_with_history(m, id, i);
     }
   }
 }

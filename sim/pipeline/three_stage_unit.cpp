@@ -27,9 +27,9 @@ void ThreeStageUnit::purge(Machine&) {
   for (UnitRecord& r : stages_) r.busy = false;
 }
 
-int ThreeStageUnit::cancel(Machine& m, Address address) {
+int ThreeStageUnit::cancel(Machine& m, SeqNum seq) {
   for (UnitRecord& r : stages_) {
-    if (cancel_record(m, r, address)) return 0;
+    if (cancel_record(m, r, seq)) return 0;
   }
   return 1;
 }

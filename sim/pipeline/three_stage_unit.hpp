@@ -30,7 +30,7 @@ class ThreeStageUnit final : public Unit {
   int issue(Machine& m, const IssueRequest& request) override;
   int advance(Machine& m) override;
   void purge(Machine& m) override;
-  int cancel(Machine& m, Address address) override;
+  int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override {
     return stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "isa/fields.hpp"
+#include "sim/pipeline/in_flight.hpp"
 
 namespace sim {
 
@@ -32,6 +33,8 @@ struct IssueRequest {
   Address address;
   InstructionWord word;  // a ".n" branch arrives with its ".n" bit already removed
   bool delayed;          // the branch was a ".n" form (only the branch unit looks at it)
+  SeqNum seq = kNoSeq;
+  InFlight id() const { return {seq, address}; }
 };
 
 // The operations carry their fixed numbers (op 0 advance, 1 issue, 2 purge, 3 commit, 4 cancel,
@@ -53,11 +56,11 @@ struct Unit {
   virtual int advance(Machine& m) = 0;
   // Op 2: drop everything held. Reservations stay: the engine clears the whole scoreboard.
   virtual void purge(Machine& m) = 0;
-  // Op 4: 0 when the instruction at that address was held and has been dropped (its
-  // reservations released), 1 when the unit does not hold it.
-  virtual int cancel(Machine& m, Address address) = 0;
-  // Op 3: the store or exchange at that address is now the oldest instruction in flight.
-  virtual void commit(Machine&, Address) {}
+  // Op 4: 0 when the instruction was held and has been dropped (its reservations released), 1
+  // when the unit does not hold it.
+  virtual int cancel(Machine& m, SeqNum seq) = 0;
+  // Op 3: the store or exchange is now the oldest instruction in flight.
+  virtual void commit(Machine&, SeqNum) {}
   // Op 5: true while work is held (asked of the load/store unit at the end of a program).
   virtual bool busy() const { return false; }
 };

@@ -14,14 +14,16 @@ void release(Machine& m, const WritebackEntry& e) {
 
 }  // namespace
 
-bool request_writeback(Machine& m, Address address, std::uint8_t status, unsigned reg,
+bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned reg,
                        const Word* value, unsigned count) {
+  const Address address = who.address;
   auto& entries = m.writeback.entries;
   if (entries[0].valid && entries[1].valid) return false;
   WritebackEntry& e = entries[0].valid ? entries[1] : entries[0];
   m.trace.line(texts::kWritebackIn, static_cast<int>(address),
                static_cast<int>(m.cpu.completed_instructions()), static_cast<int>(m.cpu.cycle));
   e.valid = true;
+  e.seq = who.seq;
   e.address = address;
   e.status = status;
   e.reg = static_cast<std::uint8_t>(reg);
@@ -29,7 +31,7 @@ bool request_writeback(Machine& m, Address address, std::uint8_t status, unsigne
   e.value[0] = value[0];
   e.value[1] = count == 2 ? value[1] : 0;
   if (!m.serial()) {
-    stage_move(m, kExecuteList, kWritebackList, address, texts::kExecuteEmpty,
+    stage_move(m, kExecuteList, kWritebackList, who.seq, texts::kExecuteEmpty,
                texts::kWritebackFull);
   }
   return true;
@@ -41,16 +43,16 @@ bool writeback_stage(Machine& m) {
     if (!e.valid) continue;
     e.valid = false;
     m.cpu.write_register(e.reg, e.count, e.value);
-    if (!m.serial() && !m.stages.remove(kWritebackList, e.address)) {
+    if (!m.serial() && !m.stages.remove(kWritebackList, e.seq)) {
       std::fputs(texts::kWritebackEmpty, m.alarms);
     }
     release(m, e);
     if (e.status == kCompleted) {
-      history_mark_done(m, e.address);
+      history_mark_done(m, e.seq);
     } else if (e.status == kMispredictedBranch) {
-      history_mark_mispredicted(m, e.address);
+      history_mark_mispredicted(m, e.seq);
     } else {
-      history_mark_exception(m, e.address, e.status);
+      history_mark_exception(m, e.seq, e.status);
     }
     if (e.status <= kMispredictedBranch) m.cpu.count_completed_instruction();
     if (m.serial() && m.history.empty()) completed = true;
@@ -58,9 +60,9 @@ bool writeback_stage(Machine& m) {
   return completed;
 }
 
-void writeback_cancel(Machine& m, Address address) {
+void writeback_cancel(Machine& m, SeqNum seq) {
   for (WritebackEntry& e : m.writeback.entries) {
-    if (e.valid && e.address == address) {
+    if (e.valid && e.seq == seq) {
       release(m, e);
       e.valid = false;
       return;

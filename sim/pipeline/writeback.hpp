@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
+#include "sim/pipeline/in_flight.hpp"
 
 namespace sim {
 
@@ -20,6 +21,7 @@ enum WritebackStatus : std::uint8_t {
 
 struct WritebackEntry {
   bool valid = false;
+  SeqNum seq = kNoSeq;
   Address address = 0;
   std::uint8_t status = kCompleted;
   std::uint8_t reg = 0;
@@ -34,17 +36,17 @@ struct WritebackBuffer {
 
 // false when both entries are taken: the unit keeps its result and offers it again at its next
 // advance. In parallel mode the instruction moves from the EXEC stage list to WBCK.
-bool request_writeback(Machine& m, Address address, std::uint8_t status, unsigned reg,
+bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned reg,
                        const Word* value, unsigned count);
-inline bool request_writeback(Machine& m, Address address, std::uint8_t status, unsigned reg,
+inline bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned reg,
                               Word value) {
   const Word words[2] = {value, 0};
-  return request_writeback(m, address, status, reg, words, 1);
+  return request_writeback(m, who, status, reg, words, 1);
 }
 // Writes both entries, releases their registers and gives the history its verdicts. In serial
 // mode: true when an instruction completed and nothing is left in flight.
 bool writeback_stage(Machine& m);
 // Drops the entry of a squashed instruction and releases its registers.
-void writeback_cancel(Machine& m, Address address);
+void writeback_cancel(Machine& m, SeqNum seq);
 
 }  // namespace sim

@@ -210,11 +210,11 @@ TEST(ArithmeticUnits, CancelAndPurge) {
     for (const unsigned r : regs) mask |= 1u << (r - 1);
     return mask;
   };
-  ASSERT_EQ(umul.issue(m, {256, double_word(rrr(Form::mulu_reg, 4, 1, 2)), false}), 1);
+  ASSERT_EQ(umul.issue(m, {256, double_word(rrr(Form::mulu_reg, 4, 1, 2)), false, 256}), 1);
   umul.advance(m);
-  ASSERT_EQ(umul.issue(m, {260, rrr(Form::mulu_reg, 6, 1, 2), false}), 1);
+  ASSERT_EQ(umul.issue(m, {260, rrr(Form::mulu_reg, 6, 1, 2), false, 260}), 1);
   umul.advance(m);
-  ASSERT_EQ(umul.issue(m, {264, rrr(Form::mulu_reg, 7, 1, 2), false}), 1);
+  ASSERT_EQ(umul.issue(m, {264, rrr(Form::mulu_reg, 7, 1, 2), false, 264}), 1);
   EXPECT_EQ(m.cpu.reservations, bits({4, 5, 6, 7}));
   EXPECT_EQ(umul.cancel(m, 300), 1);
   EXPECT_EQ(umul.cancel(m, 256), 0);  // the exit stage
@@ -227,14 +227,14 @@ TEST(ArithmeticUnits, CancelAndPurge) {
   EXPECT_EQ(m.cpu.reservations, 0u);
 
   sim::DivideUnit& udiv = m.units.divide;
-  ASSERT_EQ(udiv.issue(m, {300, double_word(rrr(Form::divu_reg, 8, 10, 2)), false}), 1);
+  ASSERT_EQ(udiv.issue(m, {300, double_word(rrr(Form::divu_reg, 8, 10, 2)), false, 300}), 1);
   EXPECT_EQ(udiv.cancel(m, 304), 1);
   EXPECT_EQ(udiv.cancel(m, 300), 0);
   EXPECT_EQ(m.cpu.reservations, 0u);
   EXPECT_FALSE(udiv.busy());
 
-  ASSERT_EQ(udiv.issue(m, {308, rrr(Form::divu_reg, 8, 10, 2), false}), 1);
-  ASSERT_EQ(umul.issue(m, {312, rrr(Form::mulu_reg, 9, 1, 2), false}), 1);
+  ASSERT_EQ(udiv.issue(m, {308, rrr(Form::divu_reg, 8, 10, 2), false, 308}), 1);
+  ASSERT_EQ(umul.issue(m, {312, rrr(Form::mulu_reg, 9, 1, 2), false, 312}), 1);
   udiv.purge(m);
   umul.purge(m);
   EXPECT_FALSE(udiv.busy());

@@ -344,10 +344,10 @@ TEST(BranchUnit, RefusalsAndARefusedWriteback) {
   rig.m.cpu.reserve_register(1);
   EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::bsr, 2), false}), 0);
   rig.m.cpu.release_register(1);
-  EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::bsr, 2), false}), 2);
+  EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::bsr, 2), false, 7}), 2);
   EXPECT_FALSE(rig.m.cpu.register_is_free(1));
   // A squash of the bsr releases r1 and leaves the unit holding it.
-  EXPECT_EQ(us.cancel(rig.m, kStart + 4), 0);
+  EXPECT_EQ(us.cancel(rig.m, 7), 0);
   EXPECT_TRUE(rig.m.cpu.register_is_free(1));
   EXPECT_TRUE(us.busy());
 }

@@ -17,21 +17,27 @@ struct RecordingUnit : sim::Unit {
   int issue(sim::Machine&, const sim::IssueRequest&) override { return 0; }
   int advance(sim::Machine&) override { return 0; }
   void purge(sim::Machine&) override {}
-  int cancel(sim::Machine&, sim::Address) override { return 1; }
-  void commit(sim::Machine&, sim::Address address) override { commits.push_back(address); }
-  std::vector<sim::Address> commits;
+  int cancel(sim::Machine&, sim::SeqNum) override { return 1; }
+  void commit(sim::Machine&, sim::SeqNum seq) override { commits.push_back(seq); }
+  std::vector<sim::SeqNum> commits;
 };
 
+// The instructions here are numbered by their addresses unless a test says otherwise.
 void add(Rig& rig, sim::Address address, unsigned reg = 0, bool conditional = false,
-         HistoryKind kind = HistoryKind::ordinary) {
-  ASSERT_TRUE(sim::add_history_entry(rig.m, kind, address, reg, 1, conditional));
+         HistoryKind kind = HistoryKind::ordinary, sim::SeqNum seq = sim::kNoSeq) {
+  ASSERT_TRUE(sim::add_history_entry(rig.m, kind, {seq == sim::kNoSeq ? address : seq, address},
+                                     reg, 1, conditional));
 }
 
 std::vector<std::uint8_t> states(const Rig& rig) {
   std::vector<std::uint8_t> s;
-  for (unsigned i = 0; i < rig.m.history.size(); ++i) s.push_back(rig.m.history[i].state);
+  for (unsigned i = 0; i < rig.m.history.size(); ++i) {
+    s.push_back(sim::history_state(rig.m.history[i]));
+  }
   return s;
 }
+
+void executed(Rig& rig, unsigned i) { rig.m.history[i].verdict = sim::Verdict::done; }
 
 }  // namespace
 
@@ -74,15 +80,17 @@ TEST(History, ExceptionsAtTheHead) {
   EXPECT_EQ(inhibited.m.control.run_state, RunState::normal);
 }
 
-// The same instruction twice in flight (a short loop): a verdict goes to the older instance that
-// still waits for one, never to an entry that already has its verdict.
-TEST(History, AVerdictMarksTheOldestInstanceStillWaiting) {
+// The same instruction twice in flight (a short loop): each verdict goes to its own instance,
+// and an entry that already has its verdict is never marked again.
+TEST(History, AVerdictMarksItsOwnInstance) {
   Rig rig{test::engine_config(false)};
   add(rig, 96);
-  add(rig, 100);
-  add(rig, 100);
+  add(rig, 100, 0, false, HistoryKind::ordinary, 100);
+  add(rig, 100, 0, false, HistoryKind::ordinary, 101);
+  sim::history_mark_done(rig.m, 101);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 0, 1}));
   sim::history_mark_exception(rig.m, 100, 16);
-  sim::history_mark_done(rig.m, 100);
+  sim::history_mark_exception(rig.m, 101, 16);
   EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 16, 1}));
 }
 
@@ -95,7 +103,7 @@ TEST(History, TheHeadStartsRecoveryTellsAStoreOnceAndEndsTheProgram) {
   add(rig, 208, 0, false, HistoryKind::end);
   sim::history_retire(rig.m);
   sim::history_retire(rig.m);
-  EXPECT_EQ(load_store.commits, (std::vector<sim::Address>{200}));
+  EXPECT_EQ(load_store.commits, (std::vector<sim::SeqNum>{200}));
   EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{0, 0, 0}));  // it waits for its writeback
   sim::history_mark_done(rig.m, 200);
   sim::history_mark_mispredicted(rig.m, 204);
@@ -115,8 +123,8 @@ TEST(History, SerialRestoreUndoesTwoWritesPerStepNewestFirst) {
   add(rig, 104, 6);
   add(rig, 108, 7);
   for (unsigned r = 5; r <= 7; ++r) rig.set(r, 0);
-  rig.m.history[0].state = sim::kExecuted;
-  rig.m.history[2].state = sim::kExecuted;
+  executed(rig, 0);
+  executed(rig, 2);
   EXPECT_EQ(sim::history_restore_step(rig.m), 1);  // r7, then 104 dropped unexecuted, then r5
   EXPECT_EQ(rig.reg(7), 70u);
   EXPECT_EQ(rig.reg(6), 0u);
@@ -134,9 +142,7 @@ TEST(History, ParallelRestoreUndoesTheWrongPathAndKeepsTheRest) {
   add(rig, 112, 0, true);  // wrong path, not executed: dropped
   add(rig, 116, 0);        // not conditional (issued after the resolution): stays
   rig.set(5, 70);
-  rig.m.history[0].state = sim::kExecuted;
-  rig.m.history[1].state = sim::kExecutedConditional;
-  rig.m.history[2].state = sim::kExecutedConditional;
+  for (unsigned i = 0; i < 3; ++i) executed(rig, i);
   EXPECT_EQ(sim::history_restore_step(rig.m), 1);
   // Undone from the newest: r5 gets back what it held before the first wrong-path write.
   EXPECT_EQ(rig.reg(5), 50u);
@@ -153,9 +159,9 @@ TEST(Writeback, TwoSlotsAPairAndTheSerialCompletion) {
   rig.m.cpu.reserve_register(31);
   rig.m.cpu.reserve_register(7);
   const sim::Word pair[2] = {0x11, 0x22};
-  EXPECT_TRUE(sim::request_writeback(rig.m, 100, sim::kCompleted, 31, pair, 2));
-  EXPECT_TRUE(sim::request_writeback(rig.m, 104, sim::kCompleted, 7, sim::Word{9}));
-  EXPECT_FALSE(sim::request_writeback(rig.m, 108, sim::kCompleted, 8, sim::Word{1}));
+  EXPECT_TRUE(sim::request_writeback(rig.m, {100, 100}, sim::kCompleted, 31, pair, 2));
+  EXPECT_TRUE(sim::request_writeback(rig.m, {104, 104}, sim::kCompleted, 7, sim::Word{9}));
+  EXPECT_FALSE(sim::request_writeback(rig.m, {108, 108}, sim::kCompleted, 8, sim::Word{1}));
   EXPECT_EQ(rig.m.writeback.entries[0].address, 100u);
   EXPECT_EQ(rig.m.writeback.entries[1].address, 104u);
   // Both results in one cycle; the second empties the history: an instruction completed.
@@ -170,7 +176,7 @@ TEST(Writeback, TwoSlotsAPairAndTheSerialCompletion) {
   // A cancelled entry releases its register and is never written.
   add(rig, 112, 9);
   rig.m.cpu.reserve_register(9);
-  EXPECT_TRUE(sim::request_writeback(rig.m, 112, sim::kCompleted, 9, sim::Word{5}));
+  EXPECT_TRUE(sim::request_writeback(rig.m, {112, 112}, sim::kCompleted, 9, sim::Word{5}));
   sim::writeback_cancel(rig.m, 112);
   EXPECT_TRUE(rig.m.cpu.register_is_free(9));
   sim::writeback_stage(rig.m);

@@ -105,12 +105,12 @@ TEST(IntegerUnit, AdmissionRefusesWithoutSideEffects) {
 TEST(IntegerUnit, AFullHistoryBufferRefusesTheSixteenth) {
   Rig rig{test::engine_config(false)};
   for (sim::Address a = 0; a < 15 * 4; a += 4) {
-    ASSERT_TRUE(sim::add_history_entry(rig.m, sim::HistoryKind::ordinary, a, 0, 1, false));
+    ASSERT_TRUE(sim::add_history_entry(rig.m, sim::HistoryKind::ordinary, {a + 1, a}, 0, 1, false));
   }
   EXPECT_EQ(rig.m.units.integer1.issue(rig.m, {60, rri(Form::or_imm, 3, 0, 1), false}), 0);
   EXPECT_EQ(rig.m.cpu.reservations, 0u);
   EXPECT_FALSE(rig.m.units.integer1.busy());
   // Once the head retires there is room again.
-  sim::history_mark_done(rig.m, 0);
+  sim::history_mark_done(rig.m, 1);
   EXPECT_EQ(rig.m.units.integer1.issue(rig.m, {60, rri(Form::or_imm, 3, 0, 1), false}), 1);
 }

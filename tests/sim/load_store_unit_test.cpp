@@ -52,9 +52,9 @@ std::string written_back(Address pc) {
 }
 
 // Offers an instruction straight to the load/store unit, as decode would in a cycle in which
-// several memory instructions issue.
+// several memory instructions issue. Its address is its number too.
 int issue(Rig& rig, Address address, InstructionWord word) {
-  return rig.m.units.load_store.issue(rig.m, sim::IssueRequest{address, word, false});
+  return rig.m.units.load_store.issue(rig.m, sim::IssueRequest{address, word, false, address});
 }
 
 // Main memory's lock is held (asking takes it when it is free, so give it back then).
@@ -178,7 +178,7 @@ TEST(LoadStoreUnit, AStorePicksUpItsDataLateAndALoadBehindItWaits) {
   rig.load(kStart, {kStop});
   rig.set(2, kData);
   ASSERT_EQ(rig.m.units.integer1.issue(
-                rig.m, sim::IssueRequest{100, rri(Form::or_imm, 1, 0, 0x55), false}),
+                rig.m, sim::IssueRequest{100, rri(Form::or_imm, 1, 0, 0x55), false, 100}),
             1);
   EXPECT_FALSE(rig.m.cpu.register_is_free(1));
   EXPECT_EQ(issue(rig, 104, st(1, 2, 0)), 1);
@@ -352,7 +352,7 @@ TEST(LoadStoreUnit, CancelOfAQueuedLoadAndOfAnAccessUnderWay) {
   // What the squash does beside the cancel: the instruction leaves the history.
   const auto squash = [&](Address address) {
     const int answer = unit.cancel(rig.m, address);
-    sim::history_remove_address(rig.m, address);
+    sim::history_remove(rig.m, address);
     return answer;
   };
   EXPECT_EQ(issue(rig, 100, ld(4, 2, 0, kDouble)), 1);

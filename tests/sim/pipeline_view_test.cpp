@@ -33,19 +33,20 @@ TEST(PipelineView, HistoryListing) {
   m.memory.memory_write_direct(0x108, &add, 1);
   m.memory.memory_write_direct(0x10C, &pair, 1);
   rig.set(5, 7);
-  sim::add_history_entry(m, sim::HistoryKind::ordinary, 0x100, 5, 1, false);
-  sim::add_history_entry(m, sim::HistoryKind::store, 0x104, 0, 1, true);
-  sim::add_history_entry(m, sim::HistoryKind::ordinary, 0x108, 2, 1, false);
-  sim::add_history_entry(m, sim::HistoryKind::ordinary, 0x10C, 8, 2, true);
-  m.history[2].state = 16;
-  m.history[3].state = sim::kExecutedConditional;
+  sim::add_history_entry(m, sim::HistoryKind::ordinary, {1, 0x100}, 5, 1, false);
+  sim::add_history_entry(m, sim::HistoryKind::store, {2, 0x104}, 0, 1, true);
+  sim::add_history_entry(m, sim::HistoryKind::ordinary, {3, 0x108}, 2, 1, false);
+  sim::add_history_entry(m, sim::HistoryKind::ordinary, {4, 0x10C}, 8, 2, true);
+  m.history[2].verdict = sim::Verdict::exception;
+  m.history[2].exception_code = 16;
+  m.history[3].verdict = sim::Verdict::done;
   EXPECT_EQ(history(rig),
             "       256  " + isa::disassemble(load) + "\tNo ejecutada\tR05: 00000007\n" +
                 "       260  " + isa::disassemble(store) + "\tNo ejecutada condicional\n" +
                 "       264  " + isa::disassemble(add) + "\tExcepci\363n\tR02: 00000000\n" +
                 "       268  " + isa::disassemble(pair) + "\tEjecutada condicional\tR08\n");
-  m.history[0].state = sim::kExecuted;
-  m.history[1].state = sim::kMispredicted;
+  m.history[0].verdict = sim::Verdict::done;
+  m.history[1].verdict = sim::Verdict::mispredicted;
   const std::string text = history(rig);
   EXPECT_NE(text.find("\tEjecutada\tR05"), std::string::npos);
   EXPECT_NE(text.find("\tSalto mal efectuado\n"), std::string::npos);

@@ -13,12 +13,14 @@ using namespace words;
 
 namespace {
 
-StageEntry entry(sim::Address address, std::uint8_t conditional = 0) {
+// Numbered by its address unless told otherwise.
+StageEntry entry(sim::Address address, std::uint8_t fetch_state = 0, sim::SeqNum seq = 0) {
   return StageEntry{.valid = true,
-                    .conditional = conditional,
+                    .fetch_state = fetch_state,
                     .unit = sim::kNoUnit,
                     .address = address,
-                    .fetch_cycle = 1};
+                    .fetch_cycle = 1,
+                    .seq = seq == 0 ? address : seq};
 }
 
 std::vector<sim::Address> addresses(const sim::StageList& list) {
@@ -49,12 +51,13 @@ TEST(StageLists, PlacementRemovalAndLookups) {
   EXPECT_FALSE(lists.remove(sim::kExecuteList, 208));
   EXPECT_EQ(lists.count(sim::kExecuteList), 3u);
   // Lookups.
-  EXPECT_EQ(lists.conditional_of(sim::kAllLists, 104), 1);
-  EXPECT_EQ(lists.conditional_of(sim::kDecodeList, 104), -1);  // from DEC on
+  EXPECT_TRUE(lists.find_instance(104)->conditional());
+  EXPECT_EQ(lists.find_instance(104, sim::kDecodeList), nullptr);  // from DEC on
   EXPECT_EQ(lists.list_of(204), sim::kExecuteList);
+  EXPECT_EQ(lists.list_of(204, 204), -1);  // only instructions younger than 204
   EXPECT_EQ(lists.list_of(999), -1);
-  lists.set_conditional(104, 0);
-  EXPECT_EQ(lists.conditional_of(sim::kAllLists, 104), 0);
+  lists.set_conditional(104, 0, false);
+  EXPECT_FALSE(lists.find_instance(104)->conditional());
   // The purge prints its line even with nothing to purge, and leaves other entries in place.
   lists.add(sim::kDecodeList, entry(300, 1));
   EXPECT_EQ(test::capture([&](std::FILE* f) { lists.purge_conditional(f); }), "PIPE(PURGE)\n");
@@ -84,7 +87,6 @@ TEST(StageLists, HolesMoveWithTheEntriesAbove) {
   EXPECT_EQ(addresses(lists.list(sim::kExecuteList)),
             (std::vector<sim::Address>{0, 0, 0, 224, 208, 204, 220, 0}));
   EXPECT_EQ(lists.count(sim::kExecuteList), 4u);
-  EXPECT_EQ(lists.fetch_cycle_of(sim::kExecuteList, 220), 1u);
   EXPECT_FALSE(lists.all_empty());
   for (sim::Address a : {224, 208, 204, 220}) EXPECT_TRUE(lists.remove(sim::kExecuteList, a));
   EXPECT_TRUE(lists.all_empty());
@@ -97,7 +99,7 @@ TEST(StageLists, HolesMoveWithTheEntriesAbove) {
 TEST(StageLists, SerialModeKeepsNothingConditional) {
   Rig rig{test::engine_config(true)};
   rig.m.control.run_state = sim::RunState::speculating;
-  EXPECT_FALSE(sim::instruction_is_speculative(rig.m, 256));
+  EXPECT_FALSE(sim::instruction_is_speculative(rig.m, {1, 256}));
   rig.load(256, {bb(Form::bb1, 0, 2, 2), rri(Form::or_imm, 3, 0, 3), kStop});
   EXPECT_EQ(rig.run(), sim::StopCode::end);
   EXPECT_TRUE(rig.m.stages.all_empty());
@@ -111,36 +113,52 @@ TEST(StageLists, SquashFindsTheInstructionWhereverItIs) {
   m.stages.add(sim::kFetchList, entry(0x100));
   m.stages.add(sim::kFetchList, entry(0x104));
   EXPECT_EQ(m.icache.icache_fetch_access(sim::kFetchWords, 0x100, m.fetch.buffer, 2), 0);
-  sim::squash(m, 0x104);
+  sim::squash(m, 0x104, 0);
   EXPECT_EQ(m.icache.icache_fetch_access(sim::kQueryFetch, 0, m.fetch.buffer, 0), 0);
-  sim::squash(m, 0x100);
+  sim::squash(m, 0x100, 0);
   EXPECT_EQ(m.icache.icache_fetch_access(sim::kQueryFetch, 0, m.fetch.buffer, 0), 1);
   // In decode: the slot goes too.
-  m.fetch.slots[0] = sim::DecodeSlot{true, 0x200, 0, false};
+  m.fetch.slots[0] = sim::DecodeSlot{true, 0x200, 0, false, 0x200};
   m.stages.add(sim::kDecodeList, entry(0x200));
-  sim::squash(m, 0x200);
+  sim::squash(m, 0x200, 0);
   EXPECT_FALSE(m.fetch.slots[0].valid);
   // In execution: the unit named by the entry drops it and releases its register; the history
   // entry goes.
-  const sim::IssueRequest or_r3{0x300, rri(Form::or_imm, 3, 0, 1), false};
+  const sim::IssueRequest or_r3{0x300, rri(Form::or_imm, 3, 0, 1), false, 0x300};
   m.stages.add(sim::kDecodeList, entry(0x300));
   ASSERT_EQ(m.units.integer2.issue(m, or_r3), 1);
   sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x300, "", "");
   EXPECT_EQ(m.stages.list(sim::kExecuteList).entries[7].unit, sim::UnitCode::integer2);
-  sim::squash(m, 0x300);
+  sim::squash(m, 0x300, 0);
   EXPECT_FALSE(m.units.integer2.busy());
   EXPECT_TRUE(m.cpu.register_is_free(3));
   EXPECT_TRUE(m.history.empty());
   // In writeback: the result is dropped.
   m.stages.add(sim::kDecodeList, entry(0x304));
-  ASSERT_EQ(m.units.integer1.issue(m, {0x304, rri(Form::or_imm, 4, 0, 1), false}), 1);
+  ASSERT_EQ(m.units.integer1.issue(m, {0x304, rri(Form::or_imm, 4, 0, 1), false, 0x304}), 1);
   sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x304, "", "");
   m.units.integer1.advance(m);  // into the writeback buffer and the WBCK list
-  sim::squash(m, 0x304);
+  sim::squash(m, 0x304, 0);
   EXPECT_FALSE(m.writeback.entries[0].valid);
   EXPECT_TRUE(m.cpu.register_is_free(4));
   EXPECT_TRUE(m.history.empty());
   EXPECT_TRUE(m.stages.all_empty());
-  sim::squash(m, 0x999);  // held nowhere: nothing happens
+  sim::squash(m, 0x999, 0);  // held nowhere: nothing happens
   EXPECT_EQ(rig.alarms(), "");
+}
+
+// A loop has two instances of one address in flight: a squash asked for by a branch takes only
+// the instance fetched after it, wherever the older one is listed.
+TEST(StageLists, ASquashSparesTheInstancesOlderThanTheBranch) {
+  Rig rig{test::engine_config(false)};
+  sim::Machine& m = rig.m;
+  m.stages.add(sim::kExecuteList, entry(0x104, 0, 10));  // the older instance, executing
+  m.stages.add(sim::kDecodeList, entry(0x104, 1, 30));   // fetched after the branch (20)
+  m.fetch.slots[0] = sim::DecodeSlot{true, 0x104, 0, false, 30};
+  sim::squash(m, 0x104, 20);
+  EXPECT_FALSE(m.fetch.slots[0].valid);
+  EXPECT_EQ(m.stages.count(sim::kDecodeList), 0u);
+  EXPECT_EQ(m.stages.count(sim::kExecuteList), 1u);
+  sim::squash(m, 0x104, 20);  // nothing younger left
+  EXPECT_EQ(m.stages.count(sim::kExecuteList), 1u);
 }
