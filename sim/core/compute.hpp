@@ -73,6 +73,10 @@ constexpr std::uint64_t pair_value(std::uint32_t high, std::uint32_t low) {
 // uses no register.
 RegisterUse register_use(isa::InstructionWord word);
 RegisterList registers_that_must_be_free(const RegisterUse& use);
+// The instruction reads the carry (FC) or the rounding mode (FR), or changes the carry or the
+// overflow flag (FV), when it is admitted: it must not be admitted while an older stcr, which
+// writes the whole control register only at its writeback, is still in flight.
+bool uses_control_flags(isa::InstructionWord word);
 
 // One per unit, all alike so a unit can hold any of them. Each expects a word of its own class
 // (and gives a normal zero result for any other). control is the live control register: FC is

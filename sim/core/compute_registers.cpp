@@ -96,6 +96,34 @@ RegisterUse register_use(isa::InstructionWord word) {
   }
 }
 
+bool uses_control_flags(isa::InstructionWord word) {
+  const isa::OpcodeRow* row = isa::find_row(word);
+  if (row == nullptr) return false;
+  switch (row->form) {
+    case Form::add_imm:  // the signed forms set FV
+    case Form::add_reg:
+    case Form::sub_imm:
+    case Form::sub_reg:
+    case Form::muls_reg:
+    case Form::divs_imm:
+    case Form::divs_reg:
+    case Form::fadd:  // every floating-point instruction rounds by FR
+    case Form::fsub:
+    case Form::fmul:
+    case Form::fdiv:
+    case Form::fcmp:
+    case Form::fcvt:
+    case Form::flt:
+    case Form::int_:
+      return true;
+    case Form::addu_reg:
+    case Form::subu_reg:
+      return isa::carry_in(word) || isa::carry_out(word);
+    default:
+      return false;
+  }
+}
+
 RegisterList registers_that_must_be_free(const RegisterUse& use) {
   RegisterList list;
   for (const RegisterRef& r : {use.destination, use.first, use.second}) {

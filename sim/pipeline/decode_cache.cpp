@@ -23,6 +23,8 @@ void DecodeCache::fill(DecodedWord& e, isa::InstructionWord word) {
   e.row = isa::find_row(word);
   e.use = core::register_use(word);
   e.must_be_free = must_be_free_mask(e.use);
+  // The flags live in the control register, which an stcr in flight holds reserved.
+  if (core::uses_control_flags(word)) e.must_be_free |= 1u << (kControlRegister - 1);
 }
 
 }  // namespace sim

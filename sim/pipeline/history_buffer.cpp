@@ -166,7 +166,13 @@ void history_remove(Machine& m, SeqNum seq) {
 
 void history_remove_head(Machine& m) {
   if (m.history.empty()) return;
-  if (m.history[0].kind == HistoryKind::end) m.control.run_state = RunState::ended;
+  if (m.history[0].kind == HistoryKind::end) {
+    // The marker may have executed before it became the head (a slow instruction ahead of it
+    // finished last), and leave together with that one without the head check that notes where
+    // the program ends: the PC must read the address after it all the same.
+    m.control.run_state = RunState::ended;
+    m.control.end_address = m.history[0].address + 4;
+  }
   m.history.remove_head();
 }
 

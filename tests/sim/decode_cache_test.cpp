@@ -10,13 +10,15 @@
 
 namespace {
 
-// The scoreboard bits of the registers the core's own list names.
-std::uint32_t expected_mask(const core::RegisterUse& use) {
+// The scoreboard bits of the registers the core's own list names, and the control register's
+// when the instruction uses its flags.
+std::uint32_t expected_mask(isa::InstructionWord word, const core::RegisterUse& use) {
   const core::RegisterList list = core::registers_that_must_be_free(use);
   std::uint32_t mask = 0;
   for (unsigned i = 0; i < list.count; ++i) {
     if (list.numbers[i] != 0) mask |= 1u << (list.numbers[i] - 1);
   }
+  if (core::uses_control_flags(word)) mask |= 1u << 31;
   return mask;
 }
 
@@ -35,7 +37,7 @@ TEST(DecodeCache, AgreesWithDirectDecodingForEveryFormAndAfterReplacement) {
       const sim::DecodedWord& d = cache.decode(word);
       ASSERT_EQ(d.row, isa::find_row(word)) << std::hex << word;
       ASSERT_EQ(d.use, core::register_use(word)) << std::hex << word;
-      ASSERT_EQ(d.must_be_free, expected_mask(d.use)) << std::hex << word;
+      ASSERT_EQ(d.must_be_free, expected_mask(word, d.use)) << std::hex << word;
     }
   }
 }
