@@ -69,6 +69,7 @@ class ProcessorState {
   Address get_pc() const { return pc; }
   void set_pc(Address address) { pc = address; }
   void count_completed_instruction() { ++completed; }
+  void uncount_completed_instruction() { --completed; }
   Word completed_instructions() const { return completed; }
 
   Address pc = 0;

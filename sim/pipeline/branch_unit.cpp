@@ -147,6 +147,8 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   issue_target_ = kNoAddress;
   delay_slot_seen_ = !delayed_ || m.serial();
   refetching_delay_slot_ = false;
+  delay_slot_decoded_ = false;
+  awaited_delay_slot_ = delayed_ && !m.serial() ? InFlight{request.seq, address_ + 4} : InFlight{};
   squashed_behind_ = false;
   seq_ = request.seq;
   m.stages.record_execute_unit(seq_, UnitCode::branch);
@@ -166,10 +168,10 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
 
   switch (kind) {
     case BranchKind::bb0:
-      m.control.run_state = RunState::speculating;
+      m.control.start_speculating();
       return 1;  // predicted not taken: fetch goes on sequentially
     case BranchKind::bb1:
-      m.control.run_state = RunState::speculating;
+      m.control.start_speculating();
       redirect_at_issue(m, target());
       return 2;
     case BranchKind::br:
@@ -265,8 +267,17 @@ int BranchUnit::advance(Machine& m) {
   return busy_ ? 1 : 0;
 }
 
+bool BranchUnit::take_delay_slot(InFlight who) {
+  if (awaited_delay_slot_.seq == kNoSeq || who.seq <= awaited_delay_slot_.seq) return false;
+  const bool slot = who.address == awaited_delay_slot_.address;
+  // Whatever it is, nothing decoded later can be that delay slot.
+  if (slot && busy_ && seq_ == awaited_delay_slot_.seq) delay_slot_decoded_ = true;
+  awaited_delay_slot_ = InFlight{};
+  return slot;
+}
+
 bool BranchUnit::delay_slot_missing(const Machine& m) const {
-  if (!delayed_ || m.serial()) return false;
+  if (!delayed_ || m.serial() || delay_slot_decoded_) return false;
   const Address slot = address_ + 4;
   if (m.stages.list_of(slot, seq_) >= 0) return false;
   for (const DecodeSlot& s : m.fetch.slots) {
@@ -307,7 +318,7 @@ bool BranchUnit::resolve_bb0(Machine& m) {
   if (!taken) {
     if (!request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0})) return false;
     history_clear_conditional(m);
-    m.control.run_state = RunState::normal;
+    m.control.stop_speculating();
     m.trace.line(texts::kBb0Right, static_cast<int>(address_), address_ + 4, trace_cycle(m));
     confirm_all(m);
     return true;
@@ -330,7 +341,7 @@ bool BranchUnit::resolve_bb0(Machine& m) {
     history_clear_conditional(m);
     m.cpu.set_pc(to);
   }
-  m.control.run_state = RunState::normal;
+  m.control.stop_speculating();
   return true;
 }
 
@@ -348,7 +359,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     }
     if (!request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0})) return false;
     history_clear_conditional(m);
-    m.control.run_state = RunState::normal;
+    m.control.stop_speculating();
     return true;
   }
   if (!request_writeback(m, {seq_, address_}, parallel ? kMispredictedBranch : kCompleted, 0,
@@ -389,7 +400,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     history_clear_conditional(m);
     m.cpu.set_pc(next);
   }
-  m.control.run_state = RunState::normal;
+  m.control.stop_speculating();
   return true;
 }
 
@@ -408,6 +419,7 @@ bool BranchUnit::resolve_subroutine_call(Machine& m) {
 void BranchUnit::purge(Machine&) {
   busy_ = false;
   awaiting_target_ = false;
+  awaited_delay_slot_ = InFlight{};
 }
 
 int BranchUnit::cancel(Machine& m, SeqNum seq) {

@@ -27,6 +27,10 @@ class BranchUnit final : public Unit {
   }
   // A jmp or jsr whose target register is still being computed: fetch stays stopped.
   bool awaiting_target() const { return busy_ && awaiting_target_; }
+  // Parallel mode: decode tells the unit of every instruction it is about to hand on, oldest
+  // first. true when it is the delay slot of the last ".n" branch issued (the first instruction
+  // fetched after that branch, if it lies at the branch's address+4).
+  bool take_delay_slot(InFlight who);
   // Parallel mode: the bb1 held keeps the word at that address when fetch brought it down the
   // sequential path before the redirect took effect: its squash stops at a target that lies
   // between address+8 and address+32, and the words from there on are its predicted path.
@@ -65,6 +69,10 @@ class BranchUnit final : public Unit {
   bool awaiting_target_ = false;  // jmp, jsr: the target goes to the PC once the register is read
   Address issue_target_ = kNoAddress;  // where the issue redirected fetch, if it did
   bool delay_slot_seen_ = true;
+  // The ".n" branch whose delay slot decode has yet to see (its number), and where that slot
+  // lies; kNoSeq when none is awaited.
+  InFlight awaited_delay_slot_;
+  bool delay_slot_decoded_ = false;
   bool refetching_delay_slot_ = false;
   bool squashed_behind_ = false;
   SeqNum seq_ = kNoSeq;

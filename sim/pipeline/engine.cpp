@@ -89,13 +89,14 @@ StopCode restore_after_misprediction(Machine& m) {
 
 StopCode end_of_program(Machine& m) {
   if (m.serial()) purge_all(m);
-  Unit* load_store = m.units.at(UnitCode::load_store);
-  const bool load_store_busy = load_store != nullptr && load_store->busy();
+  // A store issued after the end marker never becomes the oldest instruction, and nothing
+  // behind it in the queue can go: the unit is waited for only while it has something to do.
+  const bool load_store_busy = m.units.load_store.can_proceed();
   m.control.skip_fetch = true;
   const bool fetching = fetch_in_progress(m);
   if (!load_store_busy && !fetching && !m.memory.memory_mailboxes_busy() &&
       !m.memory.memory_busy()) {
-    m.history.clear();
+    history_take_back_after_end(m);
     m.cpu.set_pc(m.control.end_address);
     m.cpu.count_completed_instruction();
     return StopCode::end;

@@ -218,8 +218,18 @@ bool decode_issue(Machine& m) {
       return consumed;
     }
     const isa::OpcodeRow* row = m.decoded.decode(slot.word).row;
+    const bool is_branch = row != nullptr && row->unit_class == isa::UnitClass::branch;
+    if (!serial && m.units.branch.take_delay_slot({slot.seq, slot.address}) && is_branch) {
+      // A branch in the delay slot of a ".n" branch (procasm warns: the processor leaves it
+      // undefined) is dropped here, like a word of no class: the branch unit, which holds one
+      // branch at a time, would otherwise wait for that branch's own delay slot while decode
+      // waits for the unit, for ever.
+      m.stages.remove(kDecodeList, slot.seq);
+      slot = DecodeSlot{};
+      continue;
+    }
     Dispatch outcome;
-    if (row != nullptr && row->unit_class == isa::UnitClass::branch) {
+    if (is_branch) {
       const std::uint32_t delayed_bit = isa::delayed_bit(row->form);
       if ((slot.word & delayed_bit) != 0) {
         slot.word &= ~delayed_bit;

@@ -14,8 +14,14 @@ HistoryEntry* awaiting(HistoryBuffer& h, SeqNum seq) {
   return i >= 0 && h[i].awaits_verdict() ? &h[i] : nullptr;
 }
 
+// Once the program has ended, only the end marker itself leaves: whatever issued after it (code
+// placed after the end, such as subroutines) stays, to be taken back when the run stops.
 void remove_executed_heads(Machine& m) {
-  while (!m.history.empty() && m.history[0].retirable()) history_remove_head(m);
+  HistoryBuffer& h = m.history;
+  while (!h.empty() && h[0].retirable()) {
+    if (m.control.run_state == RunState::ended && h[0].kind != HistoryKind::end) return;
+    history_remove_head(m);
+  }
 }
 
 void restore(Machine& m, const HistoryEntry& e) {
@@ -179,7 +185,7 @@ void history_remove_head(Machine& m) {
 void history_retire(Machine& m) {
   HistoryBuffer& h = m.history;
   remove_executed_heads(m);
-  if (h.empty()) return;
+  if (h.empty() || m.control.run_state == RunState::ended) return;
   // A conditional failed instruction at the head is a wrong path still being undone: it waits
   // like any unconfirmed entry.
   if (h[0].failed() && h[0].conditional) return;
@@ -235,6 +241,23 @@ void history_clear_conditional(Machine& m) {
 
 int history_restore_step(Machine& m) {
   return m.serial() ? restore_newest_first(m, 0) : restore_parallel(m);
+}
+
+void history_take_back_after_end(Machine& m) {
+  HistoryBuffer& h = m.history;
+  while (!h.empty() && h[h.size() - 1].kind != HistoryKind::end) {
+    const HistoryEntry& e = h[h.size() - 1];
+    if (has_run(e)) {
+      restore(m, e);
+    } else {
+      withdraw(m, e.seq);
+    }
+    if (e.verdict == Verdict::done || e.verdict == Verdict::mispredicted) {
+      m.cpu.uncount_completed_instruction();
+    }
+    history_take_back(m, h.size() - 1);
+  }
+  h.clear();
 }
 
 // The head is the instruction that raised the exception: it stays done, its result and flags

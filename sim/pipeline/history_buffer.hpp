@@ -124,6 +124,10 @@ void history_clear_conditional(Machine& m);
 // mode takes back everything, parallel mode only the wrong path (the others retire as usual).
 // 0 when the buffer is empty, 1 while there is more to do.
 int history_restore_step(Machine& m);
+// The end of the program: every instruction that issued after the end marker is taken back,
+// newest first, as after an exception: its register writes are undone, it leaves its unit, and it
+// no longer counts as completed. The buffer is then empty.
+void history_take_back_after_end(Machine& m);
 // One cycle of undoing register writes after an exception, in both modes from the newest entry:
 // everything behind the faulting instruction at the head is taken back, since the run resumes
 // right after it and issues them again. 0 when the buffer is empty, 1 while there is more to do.

@@ -46,6 +46,15 @@ struct PipelineControl {
   Address redirect_a = kNoAddress;
   Address redirect_b = kNoAddress;
   Address sequential_next = kNoAddress;
+
+  // A bb0 or bb1 issues, and resolves. Once the program has ended neither changes anything: a
+  // branch placed after the end marker must not bring the run back to life.
+  void start_speculating() {
+    if (run_state != RunState::ended) run_state = RunState::speculating;
+  }
+  void stop_speculating() {
+    if (run_state != RunState::ended) run_state = RunState::normal;
+  }
 };
 
 }  // namespace sim

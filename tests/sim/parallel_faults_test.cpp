@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cache_rig.hpp"
+#include "isa/disassembler.hpp"
 #include "pipeline_fixture.hpp"
 
 using isa::Form;
@@ -132,4 +133,148 @@ TEST(ParallelFaults, FlagsWaitForAnStcrInFlight) {
   for (const FaultCase& c : cases) expect_fixed(c);
   expect_cycles("stcr followed by an or", {{stcr(27), rrr(Form::or_reg, 26, 24, 4), kStop}, {}},
                 16);
+}
+
+// Code placed after the end marker (subroutines, say) is fetched and may issue before the marker
+// retires. When the program ends, all of it is taken back, newest first: registers, flags and
+// memory are as the end marker left them, and nothing of it counts as completed. The run ends in
+// the cycle it always has, except behind a store, which is no longer performed (so memory is not
+// waited for), and behind a bb1, which used to bring the run back to life for good.
+TEST(ParallelFaults, CodeAfterTheEndMarkerLeavesNoTrace) {
+  constexpr sim::Address kData = 0x1000;
+  const std::vector<sim::Word> before_end = {rri(Form::or_imm, 2, 0, 5),
+                                             rrr(Form::mulu_reg, 3, 2, 2), kStop};
+  struct Tail {
+    std::vector<sim::Word> words;
+    unsigned cycles[3];  // under each configuration below
+    unsigned completed[3];
+  };
+  const Tail tails[] = {
+      {{rri(Form::or_imm, 4, 0, 99)}, {12, 23, 12}, {3, 4, 3}},
+      {{st(2, 12, 0), rri(Form::or_imm, 4, 0, 99)}, {12, 23, 12}, {3, 4, 3}},
+      {{ld(5, 12, 0), rri(Form::or_imm, 4, 0, 99)}, {16, 33, 16}, {4, 4, 4}},
+      {{carry_out(rrr(Form::addu_reg, 6, 7, 7)), rri(Form::add_imm, 8, 7, 1)}, {12, 23, 12},
+       {3, 4, 3}},
+      {{br(Form::bsr, 2), rri(Form::or_imm, 4, 0, 99), jump(Form::jmp, 1)}, {13, 23, 13},
+       {4, 4, 4}},
+      {{bb(Form::bb1, 0, 2, 2), rri(Form::or_imm, 4, 0, 99), rri(Form::or_imm, 9, 0, 9)},
+       {13, 23, 13},
+       {4, 4, 4}},
+      {{rrr(Form::divu_reg, 4, 2, 2), rri(Form::or_imm, 9, 0, 9), rri(Form::or_imm, 10, 0, 9)},
+       {12, 23, 12},
+       {3, 4, 3}},
+  };
+  struct Config {
+    const char* name;
+    config::ConfigRecord record;
+  };
+  std::vector<Config> configs = {{"no caches", test::engine_config(false, 3)},
+                                 {"caches", test::engine_config(false, 5)},
+                                 {"exceptions permitted",
+                                  test::exceptions_permitted(test::engine_config(false, 3))}};
+  test::add_icache(configs[1].record,
+                   {.placement = config::kDirect, .blocks = 8, .block_bytes = 16, .access_time = 1});
+  test::add_dcache(configs[1].record,
+                   {.placement = config::kDirect, .blocks = 8, .block_bytes = 16, .access_time = 1},
+                   config::kWriteThrough);
+  const std::vector<std::pair<unsigned, sim::Word>> start = {
+      {1, 0x1111}, {7, 0x7FFFFFFF}, {12, kData}};
+  for (unsigned k = 0; k < configs.size(); ++k) {
+    const Config& c = configs[k];
+    Rig plain{c.record};
+    std::vector<sim::Word> words = before_end;
+    words.insert(words.end(), 8, 0);
+    ASSERT_EQ(run(plain, {words, start}).code, StopCode::end);
+    for (const Tail& tail : tails) {
+      SCOPED_TRACE(std::string(c.name) + ", after the end: " + isa::disassemble(tail.words[0]));
+      Rig rig{c.record};
+      words = before_end;
+      words.insert(words.end(), tail.words.begin(), tail.words.end());
+      words.insert(words.end(), 8, 0);
+      const Outcome o = run(rig, {words, start});
+      EXPECT_EQ(o.code, StopCode::end);
+      EXPECT_EQ(o.pc, kStart + 12);
+      EXPECT_EQ(o.cycles, tail.cycles[k]);
+      EXPECT_EQ(o.completed, tail.completed[k]);
+      for (unsigned r = 1; r < 32; ++r) EXPECT_EQ(rig.reg(r), plain.reg(r)) << "r" << r;
+      EXPECT_EQ(rig.m.cpu.control(), plain.m.cpu.control());
+      EXPECT_EQ(rig.m.dcache.dcache_peek(kData), 0u);
+      EXPECT_EQ(rig.m.memory.read_word(kData), 0u);
+      EXPECT_TRUE(rig.m.history.empty());
+      EXPECT_EQ(o.alarms, "");
+      // Run again, as a later E does: the machine stays ended.
+      EXPECT_EQ(rig.run(10), StopCode::end);
+      EXPECT_EQ(rig.reg(4), plain.reg(4));
+    }
+  }
+}
+
+// A ".n" branch whose delay slot holds another branch (procasm warns: undefined on the
+// processor). Whatever it does, the run must go on to its end in both modes.
+TEST(ParallelFaults, ABranchInADelaySlotNeverFreezesTheRun) {
+  // 256: r2 = 1 (bb1 on bit 0 taken, bb0 not), r6 = 280 (uno), r7 = 292 (dos)
+  // 268: the outer branch, 272: the inner one, 276: or r3
+  // 280 uno: or r4; 284: stop; 288: or r5 ... 292 dos: or r8; 296: stop
+  const sim::Word outer[] = {br(Form::br, 3, true),      br(Form::bsr, 3, true),
+                             jump(Form::jmp, 6, true),    jump(Form::jsr, 6, true),
+                             bb(Form::bb1, 0, 2, 3, true), bb(Form::bb0, 0, 2, 3, true)};
+  const sim::Word inner[] = {br(Form::br, 5, true),       br(Form::bsr, 5, true),
+                             jump(Form::jmp, 7, true),     jump(Form::jsr, 7, true),
+                             bb(Form::bb1, 0, 2, 5, true), bb(Form::bb0, 0, 2, 5, true)};
+  // What the targets start with: a plain instruction, or a branch, which decode cannot hand to
+  // the branch unit while that unit still holds the inner branch.
+  const sim::Word at_uno[] = {rri(Form::or_imm, 4, 0, 4), br(Form::br, 1)};
+  const sim::Word at_dos[] = {rri(Form::or_imm, 8, 0, 8), br(Form::br, 1)};
+  for (const sim::Word o : outer) {
+    for (const sim::Word i : inner) {
+     for (const sim::Word u : at_uno) {
+      for (const sim::Word d : at_dos) {
+      SCOPED_TRACE(isa::disassemble(o) + " / " + isa::disassemble(i) + " / " + isa::disassemble(u) + " / " + isa::disassemble(d));
+      const Program p{{rri(Form::or_imm, 2, 0, 1), rri(Form::or_imm, 6, 0, 280),
+                       rri(Form::or_imm, 7, 0, 292), o, i, rri(Form::or_imm, 3, 0, 3),
+                       u, kStop, rri(Form::or_imm, 5, 0, 5),
+                       d, kStop},
+                      {}};
+      for (const bool serial : {true, false}) {
+        Rig rig{test::engine_config(serial, 3)};
+        const Outcome out = run(rig, p);
+        EXPECT_EQ(out.code, StopCode::end) << (serial ? "serial" : "parallel");
+      }
+      }
+     }
+    }
+  }
+}
+
+// A word of no class in the delay slot of a ".n" branch is consumed like anywhere else; the
+// branch then goes its way (it used to wait for that word to be fetched once more, for ever). A
+// branch to itself loops for good, completing an instruction every few cycles; one that is not
+// taken goes on to the end.
+TEST(ParallelFaults, AWordOfNoClassInADelaySlot) {
+  // 260: the branch, to itself; 264: the word of no class; 268: br to 276; 276: stop
+  const sim::Word loops[] = {br(Form::br, 0, true), bb(Form::bb1, 0, 3, 0, true),
+                             bb(Form::bb0, 0, 2, 0, true), jump(Form::jmp, 9, true)};
+  const sim::Word falls[] = {bb(Form::bb1, 0, 2, 0, true), bb(Form::bb0, 0, 3, 0, true),
+                             br(Form::br, 2, true), jump(Form::jmp, 8, true)};
+  for (const bool loop : {true, false}) {
+    for (const sim::Word b : loop ? loops : falls) {
+      SCOPED_TRACE(isa::disassemble(b));
+      const Program p{{rri(Form::or_imm, 3, 0, 1), b, 0, br(Form::br, 2),
+                       rri(Form::or_imm, 4, 0, 4), kStop},
+                      {{8, 268}, {9, 260}}};
+      for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "parallel");
+        Rig rig{test::engine_config(serial, 3)};
+        if (loop) {
+          rig.load(kStart, p.words);
+          for (const auto& [reg, value] : p.before) rig.set(reg, value);
+          rig.steps(3000);
+          EXPECT_GT(rig.m.cpu.completed, 100u);
+        } else {
+          EXPECT_EQ(run(rig, p).code, StopCode::end);
+        }
+        EXPECT_EQ(rig.reg(4), 0u);
+      }
+    }
+  }
 }
