@@ -4,9 +4,11 @@
 # copy-back data cache).
 #
 # At a terminal the simulator's prompt is yours: E runs the program, R shows the registers,
-# V suma shows the result in memory, S the data cache statistics, H the help, Q quits.
-# When standard input is not a terminal (a script, CI), the commands E, S and Q are run and the
-# session is printed with each command after its prompt; the status is the simulator's.
+# V C suma 1 shows the total (from the data cache: the cache is copy-back, so main memory holds
+# the old word until the block is replaced), S the data cache statistics, H the help, Q quits.
+# When standard input is not a terminal (a script, CI), the commands E, V C suma 1, S and Q are
+# run and the session is printed with each command after its prompt; the status is the
+# simulator's.
 #
 # The programs print ISO-8859-1 texts; on a UTF-8 terminal they are shown through luit (or
 # converted with iconv when the output is not a terminal), so accented letters read right.
@@ -44,18 +46,20 @@ echo "\$ procasm -o suma_vector.bin -e inicio $source"
 echo "\$ procsim -c $config suma_vector.bin"
 
 if [[ -t 0 ]]; then
-  echo "(E runs the program, R shows the registers, V suma the result, S the cache, H help, Q quits)"
+  echo "(E runs the program, R shows the registers, V C suma 1 the total, S the cache, H help, Q quits)"
+  echo "(The total is in the data cache only: it is copy-back, so V suma, which reads memory, shows 0.)"
   if ((utf8)) && command -v luit >/dev/null; then
     exec luit -encoding ISO-8859-1 "$bin/procsim" -c "$config" suma_vector.bin
   fi
+  if ((utf8)); then echo "(luit is not installed: accented letters show as a replacement mark.)"; fi
   exec "$bin/procsim" -c "$config" suma_vector.bin
 fi
 
-commands=(E S Q)
+commands=(E "V C suma 1" S Q)
 printf '%s\n' "${commands[@]}" | "$bin/procsim" -c "$config" suma_vector.bin 2>&1 |
-  LC_ALL=C awk -v commands="${commands[*]}" '
+  LC_ALL=C awk -v commands="$(IFS='|'; echo "${commands[*]}")" '
     # Puts each command after the prompt that read it, as it would show at a terminal.
-    BEGIN { count = split(commands, command, " ") }
+    BEGIN { count = split(commands, command, "|") }
     {
       line = $0
       shown = ""

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's demonstration without a terminal, in a given build tree, and checks the
-# session it prints: the example assembled, then E, S and Q each after its prompt.
+# session it prints: the example assembled, then E, V C suma 1, S and Q each after its prompt.
+# The V C command is the one the demonstration's hint names for the total: it must show it
+# (1141, 0x475, byte-reversed in little-endian memory), not the zeros main memory still holds.
 #
 # usage: demo_test.sh REPO BUILD_DIR
 set -u
@@ -17,6 +19,9 @@ expect '^procasm-INFO: Programa generado correctamente$'
 expect '^configuracion: ../examples/serie-directa-cb.cfg Instrucciones: suma_vector.bin$'
 expect '^ PC=256 '
 expect '^88110> E$'
+# The row of the word at suma (540): its block's address, three blank columns, the total.
+grep -A1 -- '^88110> V C suma 1$' "$out" | grep -q '^ *528  *75040000$' ||
+  { echo "FAIL V C suma 1 does not show the total 75040000"; failures=$((failures + 1)); }
 expect '^88110> S$'
 expect '^ESTADISTICAS DE LA CACHE DE DATOS:$'
 expect '^88110> Q$'
