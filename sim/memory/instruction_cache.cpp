@@ -37,7 +37,7 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
 
 int InstructionCache::icache_fetch_access(int op, Address address, Word* destination, int count) {
   if (present) return fetch_from_cache(op, address, destination, count);
-  if (op == kCancelFetch) return cancel_memory_fetch();
+  if (op == kCancelFetch) return cancel_memory_fetch(address);
   if (!memory_fetch_.in_progress) {
     if (op == kQueryFetch) return 1;
     memory_fetch_ = MemoryFetch{.in_progress = true,
@@ -65,7 +65,11 @@ int InstructionCache::fetch_from_memory() {
   return 1;
 }
 
-int InstructionCache::cancel_memory_fetch() {
+// The read is withdrawn only when it is for the address the squash names: the squash that
+// empties the fetch stage names the last word it took out, which is the group's second word as
+// often as its first, and the read is for the first. A read left running is answered later, and
+// its reply dropped.
+int InstructionCache::cancel_memory_fetch(Address address) {
   MemoryFetch& f = memory_fetch_;
   if (!f.in_progress) return 0;
   f.in_progress = false;
@@ -74,10 +78,10 @@ int InstructionCache::cancel_memory_fetch() {
   const bool answered = receiver.arrived;
   receiver.arrived = false;
   if (answered) return 0;
-  // A read still queued or in the last stage is withdrawn. One already further on cannot be:
-  // its reply is dropped when it arrives instead of passing for the words of a later fetch.
+  // A read still queued or in the last stage can be withdrawn. One that is not is dropped when
+  // it arrives instead of passing for the words of a later fetch.
   const unsigned outstanding = memory_.port.outstanding;
-  memory_.memory_cancel_read(f.address);
+  memory_.memory_cancel_read(address);
   if (memory_.port.outstanding == outstanding) ++receiver.stale_replies;
   return 0;
 }

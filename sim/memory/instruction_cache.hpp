@@ -66,7 +66,7 @@ class InstructionCache {
     int phase = 0;  // 1 once main memory has accepted the read
   };
   int fetch_from_memory();
-  int cancel_memory_fetch();
+  int cancel_memory_fetch(Address address);
 
   MainMemory& memory_;
   CacheEngine engine_;

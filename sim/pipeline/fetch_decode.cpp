@@ -210,11 +210,14 @@ bool decode_issue(Machine& m) {
         !m.units.branch.is_delay_slot({slot.seq, slot.address})) {
       return consumed;
     }
-    // Every instruction a unit accepts stays listed in EXEC until its writeback, so that a squash
-    // can find it; unlisted, a wrong-path instruction would run to its end. The list holds 8, the
-    // units more (the load/store queue alone 7): when it is full, the instruction waits here as
-    // it would for a busy unit.
-    if (!serial && m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
+    // While the branch unit holds a branch, every instruction a unit accepts must stay listed in
+    // EXEC until its writeback, so that the branch's squash can find it: unlisted, a wrong-path
+    // instruction would run to its end. The list holds 8, the units more (the load/store queue
+    // alone 7): when it is full then, the instruction waits here as it would for a busy unit.
+    // With no branch held nothing can be squashed, and the instruction goes in unlisted, with
+    // the alarm.
+    if (!serial && m.units.branch.busy() &&
+        m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
       return consumed;
     }
     const isa::OpcodeRow* row = m.decoded.decode(slot.word).row;

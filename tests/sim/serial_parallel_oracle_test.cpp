@@ -486,6 +486,22 @@ config::ConfigRecord machine_for(unsigned seed, bool serial) {
   return r;
 }
 
+// With no branch held, an instruction is admitted even when EXEC already lists eight: it runs
+// unlisted, and the lists say so on the way (full on issue, missing on its writeback). Those
+// alarms are the machine's own; any other is a fault.
+std::string without_exec_overflow(const std::string& alarms) {
+  static const char* const kOverflow[] = {"\aPipeline(EXECUTE): lleno\n",
+                                          "\aPipeline(EXECUTE): vacio\n",
+                                          "\aPipeline(WRT_BACK): vacio\n"};
+  std::string rest = alarms;
+  for (const char* line : kOverflow) {
+    for (std::size_t at; (at = rest.find(line)) != std::string::npos;) {
+      rest.erase(at, std::string(line).size());
+    }
+  }
+  return rest;
+}
+
 struct Outcome {
   StopCode code;
   std::array<sim::Word, 32> registers;
@@ -522,11 +538,11 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
     o.data.push_back(rig.m.dcache.dcache_peek(a));
   }
   o.cycles = rig.m.cpu.cycle;
-  o.alarms = rig.alarms();
+  o.alarms = without_exec_overflow(rig.alarms());
   return o;
 }
 
-// FIRST_SEED=n starts there, to look at one failing program.
+// FIRST_SEED=n starts there, to look at one failing program; SEEDS=n ends there.
 unsigned first_seed() {
   return std::getenv("FIRST_SEED") ? std::atoi(std::getenv("FIRST_SEED")) : 1;
 }
