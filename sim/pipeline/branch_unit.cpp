@@ -233,15 +233,13 @@ int BranchUnit::advance(Machine& m) {
     squash_sequential_words(m);
     squashed_behind_ = true;
   }
+  bool target_arrived = false;
   if (awaiting_target_) {
     if (pending_ == 0) {
       redirect(m, value_ & ~3u, m.control.redirect_b);
       awaiting_target_ = false;
       m.control.fetch_stopped = false;
-      // This cycle's fetch would start a group at the old sequential PC after the squash of
-      // the resolution below, and those words would be issued: fetch resumes at the target in
-      // the next cycle instead.
-      if (!m.serial()) m.control.skip_fetch = true;
+      target_arrived = !m.serial();
     } else if (!m.control.fetch_stopped && !delay_slot_missing(m)) {
       m.control.fetch_stopped = true;
     }
@@ -262,6 +260,14 @@ int BranchUnit::advance(Machine& m) {
     case BranchKind::jsr:
       done = resolve_subroutine_call(m);
       break;
+  }
+  // The jump's target has just been read, and fetch, no longer stopped, runs later in this
+  // cycle. With nothing left in flight after the squash of the resolution, it would start a group
+  // at the old sequential PC, and those words would be issued although the jump leaves them
+  // behind: that fetch is skipped, unless the target is that very PC.
+  if (target_arrived && m.stages.count(kFetchList) == 0 &&
+      m.cpu.get_pc() != (value_ & ~3u)) {
+    m.control.skip_fetch = true;
   }
   if (done) busy_ = false;
   return busy_ ? 1 : 0;
