@@ -374,6 +374,8 @@ bool BranchUnit::resolve_bb1(Machine& m) {
   }
   Address next = address_ + (delayed_ ? 8 : 4);
   if (parallel) {
+    // The words fetch would have dropped as copies of the sequential ones are now the ones to run.
+    m.fetch.duplicates_after = kNoSeq;
     // The sequential instructions already in the pipeline are on the right path after all; fetch
     // resumes at the oldest one still being fetched, or after the last one found.
     Address in_fetch = kNoAddress;

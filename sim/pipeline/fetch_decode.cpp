@@ -17,6 +17,12 @@ bool stops_at_breakpoint(Machine& m, Address pc) {
   return true;
 }
 
+// A word the bb1 kept from the sequential path, arriving once more with its target's fetch.
+bool duplicate(const FetchState& f, Address address, SeqNum seq) {
+  return f.duplicates_after != kNoSeq && seq >= f.duplicates_after &&
+         address - f.duplicates_from < 4 * f.duplicate_words;
+}
+
 void fill_slot(DecodeSlot& slot, Address address, InstructionWord word, SeqNum seq) {
   slot = DecodeSlot{.valid = true, .address = address, .word = word, .delayed = false, .seq = seq};
 }
@@ -84,13 +90,18 @@ bool fetch_parallel(Machine& m) {
   // A word whose FETCH entry a squash has removed while the access ran is on a wrong path: it
   // is dropped, not decoded.
   StageEntry entry;
-  if (m.stages.remove(kFetchList, f.group_seq, &entry)) {
+  if (m.stages.remove(kFetchList, f.group_seq, &entry) && !duplicate(f, group, f.group_seq)) {
     fill_slot(f.slots[0], group, f.buffer[0], f.group_seq);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode1Full, m.alarms);
   }
-  if (m.stages.remove(kFetchList, f.group_seq + 1, &entry)) {
+  if (m.stages.remove(kFetchList, f.group_seq + 1, &entry) &&
+      !duplicate(f, group + 4, f.group_seq + 1)) {
     fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
+  }
+  if (f.duplicates_after != kNoSeq && f.group_seq >= f.duplicates_after) {
+    f.duplicates_from = kNoAddress;  // the target's fetch has arrived: nothing more to drop
+    f.duplicates_after = kNoSeq;
   }
   m.trace.line(texts::kFetchOut, static_cast<int>(group), cycle_of(m));
   if (m.breakpoints.has_breakpoint(group + 4)) {
@@ -103,11 +114,17 @@ bool fetch_parallel(Machine& m) {
     c.sequential_next = group + 8;
   }
   // A bb1 issued in this cycle redirects fetch to a word of this group, which has just arrived
-  // and which the branch keeps (its squash stops at the target): fetching it again would issue it
-  // twice, so fetch goes on after the words that have arrived.
+  // and which the branch keeps (its squash stops at the target). Fetch goes to the target all the
+  // same, and the words it brings again are dropped: issued twice, they would run twice.
   if (c.redirect_a != kNoAddress && m.units.branch.keeps_sequential_word(c.redirect_a)) {
+    unsigned kept = 0;
     for (const DecodeSlot& slot : f.slots) {
-      if (slot.valid && slot.address == c.redirect_a) c.redirect_a += 4;
+      if (slot.valid && slot.address == c.redirect_a + 4 * kept) ++kept;
+    }
+    if (kept != 0) {
+      f.duplicates_from = c.redirect_a;
+      f.duplicate_words = kept;
+      f.duplicates_after = f.next_seq;
     }
   }
   if (group != pc) {
@@ -266,6 +283,9 @@ void compact_slots(Machine& m) {
   }
 }
 
-void clear_slots(Machine& m) { m.fetch.slots = {}; }
+void clear_slots(Machine& m) {
+  m.fetch.slots = {};
+  m.fetch.duplicates_after = kNoSeq;
+}
 
 }  // namespace sim

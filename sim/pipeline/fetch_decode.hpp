@@ -33,6 +33,12 @@ struct FetchState {
   // group_seq and the second group_seq + 1.
   SeqNum next_seq = 1;
   SeqNum group_seq = kNoSeq;
+  // Parallel mode: words a bb1 keeps from the sequential path, which the fetch of its target
+  // brings once more; that second copy is dropped on arrival. Only words numbered from
+  // duplicates_after on are dropped.
+  Address duplicates_from = kNoAddress;
+  unsigned duplicate_words = 0;
+  SeqNum duplicates_after = kNoSeq;
 };
 
 // true when a breakpoint at the address about to be fetched stops the run.
