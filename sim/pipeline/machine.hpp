@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
@@ -22,6 +23,14 @@
 
 namespace sim {
 
+// A load or store refused for its alignment, with the addresses its alarm shows.
+struct MisalignedAccess {
+  Address address;      // of the data
+  Address pc;           // the fetch PC at the time
+  Address instruction;  // of the load or store
+  bool halfword;        // otherwise a word or a double word
+};
+
 struct Machine {
   // The record's 32-bit fields are in host order, and a present data cache has passed
   // config::check_dcache_config.
@@ -37,6 +46,8 @@ struct Machine {
   // alarms; a test points them elsewhere.
   std::FILE* out = stdout;
   std::FILE* alarms = stderr;
+  // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
+  std::vector<MisalignedAccess>* misaligned_log = nullptr;
   Trace trace;
   ProcessorState cpu{trace};
   MainMemory memory;
