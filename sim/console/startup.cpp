@@ -55,26 +55,29 @@ constexpr option kLongOptions[] = {
 // Takes the value of one long option into options; false when it is malformed.
 bool take_value(int option, const char* value, RunOptions& options) {
   switch (option) {
-    case kMaxCyclesOption:
-      if (const auto cycles = parse_max_cycles(value)) return options.max_cycles = *cycles, true;
-      return false;
+    case kMaxCyclesOption: {
+      const std::optional<std::uint64_t> cycles = parse_max_cycles(value);
+      if (cycles) options.max_cycles = *cycles;
+      return cycles.has_value();
+    }
     case kReportOption:
-      if (*value == '\0') return false;
-      options.report_path = value;
-      return true;
-    case kDumpOption:
-      if (const auto dump = parse_dump(value)) return options.dumps.push_back(*dump), true;
-      return false;
-    case kSetOption:
-      if (const auto preset = parse_register_preset(value)) {
-        return options.registers.push_back(*preset), true;
-      }
-      return false;
-    case kLoadOption:
-      if (const auto preset = parse_memory_preset(value)) {
-        return options.memory.push_back(*preset), true;
-      }
-      return false;
+      if (*value != '\0') options.report_path = value;
+      return *value != '\0';
+    case kDumpOption: {
+      const std::optional<DumpRequest> dump = parse_dump(value);
+      if (dump) options.dumps.push_back(*dump);
+      return dump.has_value();
+    }
+    case kSetOption: {
+      const std::optional<RegisterPreset> preset = parse_register_preset(value);
+      if (preset) options.registers.push_back(*preset);
+      return preset.has_value();
+    }
+    case kLoadOption: {
+      const std::optional<MemoryPreset> preset = parse_memory_preset(value);
+      if (preset) options.memory.push_back(*preset);
+      return preset.has_value();
+    }
     default:
       return false;
   }
