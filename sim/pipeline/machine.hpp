@@ -46,8 +46,6 @@ struct Machine {
   // alarms; a test points them elsewhere.
   std::FILE* out = stdout;
   std::FILE* alarms = stderr;
-  // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
-  std::vector<MisalignedAccess>* misaligned_log = nullptr;
   Trace trace;
   ProcessorState cpu{trace};
   MainMemory memory;
@@ -61,6 +59,9 @@ struct Machine {
   DecodeCache decoded;
   PipelineControl control;
   Units units;
+  // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
+  // Last, so the members the cycle engine uses keep their places.
+  std::vector<MisalignedAccess>* misaligned_log = nullptr;
 };
 
 }  // namespace sim
