@@ -1,6 +1,7 @@
 // Reading procasm's options.
 #include "asm/command_line.hpp"
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,18 @@
 #include "asm/texts.hpp"
 
 namespace assembler {
+namespace {
+
+// Above every character, so a failed option tells its kind.
+enum LongOption : int { kHelpOption = 0x100, kVersionOption };
+
+constexpr option kLongOptions[] = {
+    {"help",    no_argument, nullptr, kHelpOption   },
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr,   0,           nullptr, 0             },
+};
+
+}  // namespace
 
 void print_usage(std::FILE* err) {
   std::fprintf(err, texts::kUsageLine, texts::kProgramName, texts::kUsage);
@@ -19,7 +32,7 @@ Options parse_command_line(int argc, char* argv[], std::FILE* err) {
   Options options;
   optind = 0;  // glibc: a fresh scan, even when an earlier one in this process stopped halfway
   int c;
-  while ((c = ::getopt(argc, argv, "D:I:o:e:m:hps")) != -1) {
+  while ((c = ::getopt_long(argc, argv, "D:I:o:e:m:hps", kLongOptions, nullptr)) != -1) {
     switch (c) {
       case 'D':
       case 'I':
@@ -59,7 +72,19 @@ Options parse_command_line(int argc, char* argv[], std::FILE* err) {
         std::fprintf(err, texts::kHelp, texts::kProgramName, texts::kVersion);
         print_usage(err);
         throw Exit{0};
-      default:  // getopt has printed its diagnostic
+      case kHelpOption:
+        std::fputs(texts::kLongHelp, stdout);
+        throw Exit{0};
+      case kVersionOption:
+        std::printf(texts::kVersionLine, texts::kProgramName, texts::kVersion);
+        throw Exit{0};
+      default:
+        // getopt has printed its diagnostic. A long option's ends the run; a short option's
+        // keeps its historical report, and parsing goes on.
+        if (optopt == 0 || optopt >= kHelpOption) {
+          print_usage(err);
+          throw Exit{kStatusFailed};
+        }
         std::fprintf(err, "%s: %s\n", texts::kInvalidOption, std::strerror(errno));
         break;
     }

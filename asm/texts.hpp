@@ -11,6 +11,24 @@ inline constexpr char kUsageLine[] = "%s-INFO: %s\n";
 inline constexpr char kUsage[] =
     "[-p] [-s] -e <punto de entrada> [-m{l|b}] -o <fichero de salida> <fichero fuente>";
 inline constexpr char kHelp[] = "%s-INFO: Ensamblador procasmx. Version %s\n";
+// --version and --help, on standard output.
+inline constexpr char kVersionLine[] = "%s %s\n";
+inline constexpr char kLongHelp[] =
+    "Uso: procasm [-D nombre] [-I carpeta] [-e entrada] [-m l|b] [-p] [-s] -o fich_salida\n"
+    "             fich_fuente\n"
+    "Preprocesa y ensambla fich_fuente en el programa fich_salida.\n"
+    "\n"
+    "  -o fich_salida  el programa que se escribe (obligatorio)\n"
+    "  -e entrada      el punto de entrada: una etiqueta o una direcci\363n decimal (0 si falta)\n"
+    "  -m l|b          el orden de bytes de las palabras de data: l little-endian (si falta),\n"
+    "                  b big-endian\n"
+    "  -D nombre       define nombre para IFDEF\n"
+    "  -I carpeta      a\361ade una carpeta donde INCLUDE busca los ficheros\n"
+    "  -p              s\363lo preprocesa, en fich_salida\n"
+    "  -s              no escribe nada tras el preprocesado\n"
+    "  -h              muestra la versi\363n y la sintaxis en la salida de errores\n"
+    "      --help      muestra esta ayuda y termina\n"
+    "      --version   muestra la versi\363n y termina\n";
 inline constexpr char kBadByteOrder[] = "%s-ERROR: Modo de alineamiento erroneo\n";
 inline constexpr char kInvalidOption[] = "Opcion invalida";
 inline constexpr char kNoOutputName[] = "%s-ERROR: Falta el nombre del fichero de salida\n";

@@ -7,6 +7,8 @@
 #            configuration, both caches on, trace off, standard output to a file. For each:
 #            simulated cycles and completed instructions per second, the median of the runs,
 #            with procsim's start-up (measured with an immediate Q) subtracted.
+#   batch:   the same runs with --batch instead of E in the console (no prompt, no state display),
+#            taking turns with them, same start-up subtracted; the ratio to E should stay near 1.
 #   start-up: procsim from its start to the first prompt and Q (median).
 #   trace:   the same programs cut short (-D CORTO, five million cycles or so), run with the trace
 #            off and then on (written to traza.log); the slowdown is the ratio of the times.
@@ -70,6 +72,14 @@ median_time() {
   for ((run = 0; run < ${4:-$runs}; ++run)); do time_run "$@"; done | median
 }
 
+# Seconds of one batch run: time_batch CONFIG PROGRAM (the report in report.json).
+time_batch() {
+  local start=$EPOCHREALTIME
+  "$bin/procsim" -c "$1.cfg" --batch --report report.json "$2.bin" >batch-out 2>/dev/null </dev/null
+  local end=$EPOCHREALTIME
+  echo "$end - $start" | bc -l
+}
+
 # The last cycle counter and completed-instruction counter of the state display in out.
 last_counter() { grep -a -o "$1 *: [0-9]*" out | tail -1 | awk '{ print $NF }'; }
 
@@ -79,15 +89,35 @@ printf 'procsim start-up to the first prompt and Q: %.1f ms (median of 21)\n\n' 
 
 printf '%-9s %-9s %11s %11s %8s %14s %14s\n' program mode cycles instructions seconds \
   cycles/s instructions/s
+# E and --batch take turns, so a machine busy with other work slows both alike.
+declare -A console_seconds batch_seconds batch_cycles
 for p in "${programs[@]}"; do
   for mode in serial parallel; do
-    seconds=$(echo "$(median_time 'E\nQ\n' "$mode" "$p") - $startup" | bc -l)
+    for ((run = 0; run < runs; ++run)); do
+      time_run 'E\nQ\n' "$mode" "$p" >>"console-$p-$mode"
+      time_batch "$mode" "$p" >>"batch-$p-$mode"
+    done
+    seconds=$(echo "$(median <"console-$p-$mode") - $startup" | bc -l)
+    console_seconds[$p-$mode]=$seconds
+    batch_seconds[$p-$mode]=$(echo "$(median <"batch-$p-$mode") - $startup" | bc -l)
+    batch_cycles[$p-$mode]=$(grep -o '"cycles": [0-9]*' report.json | awk '{ print $2 }')
     cycles=$(last_counter Ciclo)
     instructions=$(last_counter 'Tot. Inst')
     printf '%-9s %-9s %11d %11d %8.3f %14.0f %14.0f\n' "$p" "$mode" "$cycles" "$instructions" \
       "$seconds" "$(echo "$cycles / $seconds" | bc -l)" "$(echo "$instructions / $seconds" | bc -l)"
   done
 done
+
+echo
+printf '%-9s %-9s %11s %8s %11s %8s\n' program mode cycles "E (s)" "batch (s)" batch/E
+for p in "${programs[@]}"; do
+  for mode in serial parallel; do
+    printf '%-9s %-9s %11d %8.3f %11.3f %8.2f\n' "$p" "$mode" "${batch_cycles[$p-$mode]}" \
+      "${console_seconds[$p-$mode]}" "${batch_seconds[$p-$mode]}" \
+      "$(echo "${batch_seconds[$p-$mode]} / ${console_seconds[$p-$mode]}" | bc -l)"
+  done
+done
+rm -f report.json batch-out
 
 echo
 printf '%-9s %-9s %11s %10s %10s %9s\n' program mode cycles "off (s)" "on (s)" slowdown

@@ -1,6 +1,8 @@
 // The editor's run: read the file, run the menu, ask whether to save, and save.
 #include "confedit/editor.hpp"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <cstdio>
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+constexpr int kUsageError = 255;
 
 // What the reduced editor starts a new file from: the memory and execution mode it does not
 // let the user change. Serial mode, little-endian, exceptions inhibited, rounding to nearest.
@@ -27,9 +30,43 @@ config::ConfigRecord lite_defaults() {
   return record;
 }
 
+// Above every character, so a failed option tells its kind.
+enum LongOption : int { kHelpOption = 0x100, kVersionOption };
+
+constexpr option kLongOptions[] = {
+    {"help",    no_argument, nullptr, kHelpOption   },
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr,   0,           nullptr, 0             },
+};
+
+// The file name is the first argument, whatever it looks like; only a first argument that
+// names a long option ("--" and more) is read as options. The result is the exit status.
+int long_options(int argc, char* argv[], Edition edition) {
+  optind = 0;
+  // "+": no short options, and the scan stops at the first argument that is not an option.
+  const int option = ::getopt_long(argc, argv, "+", kLongOptions, nullptr);
+  switch (option) {
+    case kHelpOption:
+      std::fputs(edition == Edition::full ? texts::kHelpFull : texts::kHelpLite, stdout);
+      return kSuccess;
+    case kVersionOption:
+      std::printf(texts::kVersionLine, edition == Edition::full ? "procconf" : "procconf-lite",
+                  texts::kVersion);
+      return kSuccess;
+    default:  // getopt_long has named the option
+      std::fputs(texts::kUsage, stderr);
+      return kUsageError;
+  }
+}
+
+bool names_long_option(const char* argument) {
+  return argument[0] == '-' && argument[1] == '-' && argument[2] != '\0';
+}
+
 }  // namespace
 
 int run_editor(int argc, char* argv[], Edition edition) {
+  if (argc >= 2 && names_long_option(argv[1])) return long_options(argc, argv, edition);
   if (argc < 2) {
     std::fputs(texts::kUsage, stdout);
     return kFailure;

@@ -5,6 +5,23 @@ namespace confedit::texts {
 
 inline constexpr char kUsage[] = "\n\n\t Sintaxis: procconf <fichero configuraci\363n>\n";
 inline constexpr char kNewline[] = "\n";
+// --version (with the program's name) and --help, on standard output.
+inline constexpr char kVersion[] = "1.9";
+inline constexpr char kVersionLine[] = "%s %s\n";
+inline constexpr char kHelpFull[] =
+    "Uso: procconf fich_conf\n"
+    "Crea o cambia el fichero de configuraci\363n de la m\341quina fich_conf con un men\372 de\n"
+    "teclas: memoria principal, caches, salida de estado y registro de control.\n"
+    "\n"
+    "      --help      muestra esta ayuda y termina\n"
+    "      --version   muestra la versi\363n y termina\n";
+inline constexpr char kHelpLite[] =
+    "Uso: procconf-lite fich_conf\n"
+    "Crea o cambia el fichero de configuraci\363n de la m\341quina fich_conf con un men\372 de\n"
+    "teclas: s\363lo la cache de datos y la salida de estado.\n"
+    "\n"
+    "      --help      muestra esta ayuda y termina\n"
+    "      --version   muestra la versi\363n y termina\n";
 
 // Key input.
 inline constexpr char kEraseKey[] = "\b \b";

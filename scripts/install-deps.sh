@@ -2,7 +2,7 @@
 # Installs the build tools and libraries this project needs, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make ninja-build libreadline-dev libncurses-dev libgtest-dev libgmock-dev
-  man-db groff-base)
+  man-db groff-base nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -61,6 +61,35 @@ std::optional<std::uint32_t> parse_number(std::string_view token) {
   return parse_digits(token, 10);
 }
 
+std::optional<std::uint64_t> parse_whole_unsigned(std::string_view text) {
+  unsigned base = 10;
+  if (text.starts_with("0x")) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const int d = digit_value(c, base);
+    if (d < 0 || value > (~std::uint64_t{0} - static_cast<unsigned>(d)) / base) return std::nullopt;
+    value = value * base + static_cast<unsigned>(d);
+  }
+  return value;
+}
+
+std::optional<std::uint32_t> parse_whole_number(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with("0x")) return std::nullopt;  // a sign goes with decimal digits only
+  }
+  const std::optional<std::uint64_t> value = parse_whole_unsigned(text);
+  if (!value || *value > (negative ? std::uint64_t{1} << 31 : std::uint64_t{0xFFFFFFFF})) {
+    return std::nullopt;
+  }
+  return negative ? 0u - static_cast<std::uint32_t>(*value) : static_cast<std::uint32_t>(*value);
+}
+
 std::optional<std::uint32_t> parse_address(std::string_view text, const LabelTable& labels,
                                            std::FILE* out) {
   std::optional<std::uint32_t> value;

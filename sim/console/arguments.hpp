@@ -22,6 +22,13 @@ std::optional<std::uint32_t> parse_decimal(std::string_view text);
 // first character that does not fit; nothing when no digit could be read.
 std::optional<std::uint32_t> parse_number(std::string_view token);
 
+// Command-line values, where nothing may follow the number: "0x" then hexadecimal digits, or
+// decimal digits; nothing when the text is anything else or the number exceeds 64 bits.
+std::optional<std::uint64_t> parse_whole_unsigned(std::string_view text);
+// As parse_whole_unsigned, also with a sign before decimal digits, and only what fits 32 bits:
+// -2147483648 to 4294967295, negative numbers in two's complement.
+std::optional<std::uint32_t> parse_whole_number(std::string_view text);
+
 // A label name (first character a letter or '_') or a number. Prints its own message on
 // failure. 0xFFFFFFFF marks failure, so an address of that value fails silently.
 std::optional<std::uint32_t> parse_address(std::string_view text, const LabelTable& labels,

@@ -27,8 +27,13 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 Console::Console(sim::Machine& machine, const LabelTable& labels, LineReader& reader,
-                 std::FILE* out, bool full_display)
-    : machine_(machine), labels_(labels), reader_(reader), out_(out), full_display_(full_display) {
+                 std::FILE* out, bool full_display, std::uint64_t max_cycles)
+    : machine_(machine),
+      labels_(labels),
+      reader_(reader),
+      out_(out),
+      full_display_(full_display),
+      cycles_{.limit = max_cycles} {
   clear_breakpoints(machine_.breakpoints);
 }
 
@@ -83,7 +88,7 @@ bool Console::execute_line(std::string typed) {
       return true;
     case 'E':
       if (!rest.empty()) break;
-      run_program(out_, machine_, 0);
+      run_program(out_, machine_, 0, cycles_);
       show_state(out_, machine_, full_display_, &labels_);
       return true;
     case 'T':
@@ -187,7 +192,7 @@ void Console::step(std::string_view rest) {
     if (!n || tokens.size() > 1) return syntax_error();
     count = *n;
   }
-  run_program(out_, machine_, count);
+  run_program(out_, machine_, count, cycles_);
   show_state(out_, machine_, full_display_, &labels_);
 }
 

@@ -17,8 +17,9 @@ namespace console {
 class Console {
  public:
   // full_display: the state display after E and T shows every register in hexadecimal.
+  // max_cycles: E and T stop once the runs of this console have simulated that many cycles.
   Console(sim::Machine& machine, const LabelTable& labels, LineReader& reader, std::FILE* out,
-          bool full_display);
+          bool full_display, std::uint64_t max_cycles = CycleBudget::kUnlimited);
 
   // Reads and executes one line. False when the user quit, or input that is not a terminal
   // has ended; true otherwise, errors included.
@@ -45,6 +46,7 @@ class Console {
   LineReader& reader_;
   std::FILE* out_;
   bool full_display_;
+  CycleBudget cycles_;
   std::optional<std::string> last_command_;
 };
 

@@ -1,6 +1,9 @@
 // Run control: breakpoints, the run driver and the wiring of the pipeline displays.
 #include "sim/console/run_control.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "isa/disassembler.hpp"
 #include "isa/opcode_table.hpp"
 #include "sim/console/texts.hpp"
@@ -54,10 +57,15 @@ void list_breakpoints(std::FILE* out, const sim::Machine& machine) {
 
 namespace {
 
-// Runs until a stop code of 3, 4 or 5, or until the steps are done (then 1 or 2).
-sim::StopCode run_steps(sim::Machine& machine, std::uint32_t steps) {
+// Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
+// until the cycle counter reads until_cycle (nothing returned). done carries the steps already
+// run over from one call to the next. Comparing the counter, which every cycle moves on anyway,
+// is all a cap costs per cycle.
+std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
+                                       std::uint32_t& done, sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
-  for (std::uint32_t done = 0; steps == 0 || done < steps;) {
+  while (steps == 0 || done < steps) {
+    if (machine.cpu.cycle == until_cycle) return std::nullopt;
     code = sim::run_step(machine);
     if (code >= sim::StopCode::exception) break;
     // A step is a completed instruction in serial mode and a cycle in parallel mode.
@@ -66,28 +74,51 @@ sim::StopCode run_steps(sim::Machine& machine, std::uint32_t steps) {
   return code;
 }
 
+// The cycle counter wraps at 32 bits: the budget is handed to run_steps in slices it can count.
+constexpr std::uint64_t kSliceCycles = std::uint64_t{1} << 31;
+
 }  // namespace
 
-void run_program(std::FILE* out, sim::Machine& machine, std::uint32_t steps) {
+RunResult run_program(std::FILE* out, sim::Machine& machine, std::uint32_t steps,
+                      CycleBudget& budget) {
   std::FILE* const engine_out = machine.out;
   machine.out = out;
-  const sim::StopCode code = run_steps(machine, steps);
+  std::optional<sim::StopCode> code;
+  for (std::uint32_t done = 0; !code && !budget.exhausted();) {
+    const std::uint64_t slice = std::min(budget.limit - budget.used, kSliceCycles);
+    const sim::Word start = machine.cpu.cycle;
+    code = run_steps(machine, steps, done, start + static_cast<sim::Word>(slice));
+    budget.used += static_cast<sim::Word>(machine.cpu.cycle - start);
+  }
   machine.out = engine_out;
-  switch (code) {
+  RunResult result;
+  if (!code) {
+    result.end = RunEnd::cycle_cap;
+    std::fprintf(out, texts::kCycleCapReached, static_cast<unsigned long long>(budget.limit));
+    return result;
+  }
+  switch (*code) {
     case sim::StopCode::end:
+      result.end = RunEnd::end;
       std::fputs(texts::kEndOfProgram, out);
       break;
     case sim::StopCode::breakpoint:
+      result.end = RunEnd::breakpoint;
       std::fprintf(out, texts::kBreakpointReached,
                    static_cast<unsigned long>(machine.cpu.get_pc()));
       break;
     case sim::StopCode::exception:
+      result.end = RunEnd::exception;
+      result.exception_code = machine.control.exception_code;
+      result.exception_address = machine.control.exception_address;
+      result.cycle = budget.used;
       std::fprintf(out, texts::kExceptionStop,
                    static_cast<unsigned long>(machine.cpu.get_pc() - 4));
       break;
     default:
       break;
   }
+  return result;
 }
 
 void show_history(std::FILE* out, const sim::Machine& machine) { sim::show_history(out, machine); }

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/config_loader.hpp"
+#include "sim/console/batch.hpp"
 #include "sim/console/console.hpp"
 #include "sim/console/procsim.hpp"
 #include "sim/console/program_loader.hpp"
+#include "sim/console/run_options.hpp"
 #include "sim/console/texts.hpp"
 #include "sim/console/views.hpp"
 #include "sim/pipeline/interrupt.hpp"
@@ -20,12 +23,76 @@
 namespace console {
 namespace {
 
-constexpr int kUsageStatus = 255;
-constexpr int kLoadStatus = 1;
-
 int usage(const char* program) {
   std::fprintf(stderr, texts::kUsage, texts::kVersion, program);
-  return kUsageStatus;
+  return kExitUsage;
+}
+
+// The long options' codes lie above every character, so a failed option tells its kind.
+enum LongOption : int {
+  kBatchOption = 0x100,
+  kMaxCyclesOption,
+  kReportOption,
+  kDumpOption,
+  kSetOption,
+  kLoadOption,
+  kHelpOption,
+  kVersionOption,
+};
+
+constexpr option kLongOptions[] = {
+    {"batch",      no_argument,       nullptr, kBatchOption    },
+    {"max-cycles", required_argument, nullptr, kMaxCyclesOption},
+    {"report",     required_argument, nullptr, kReportOption   },
+    {"dump",       required_argument, nullptr, kDumpOption     },
+    {"set",        required_argument, nullptr, kSetOption      },
+    {"load",       required_argument, nullptr, kLoadOption     },
+    {"help",       no_argument,       nullptr, kHelpOption     },
+    {"version",    no_argument,       nullptr, kVersionOption  },
+    {nullptr,      0,                 nullptr, 0               },
+};
+
+// Takes the value of one long option into options; false when it is malformed.
+bool take_value(int option, const char* value, RunOptions& options) {
+  switch (option) {
+    case kMaxCyclesOption: {
+      const std::optional<std::uint64_t> cycles = parse_max_cycles(value);
+      if (cycles) options.max_cycles = *cycles;
+      return cycles.has_value();
+    }
+    case kReportOption:
+      if (*value != '\0') options.report_path = value;
+      return *value != '\0';
+    case kDumpOption: {
+      const std::optional<DumpRequest> dump = parse_dump(value);
+      if (dump) options.dumps.push_back(*dump);
+      return dump.has_value();
+    }
+    case kSetOption: {
+      const std::optional<RegisterPreset> preset = parse_register_preset(value);
+      if (preset) options.registers.push_back(*preset);
+      return preset.has_value();
+    }
+    case kLoadOption: {
+      const std::optional<MemoryPreset> preset = parse_memory_preset(value);
+      if (preset) options.memory.push_back(*preset);
+      return preset.has_value();
+    }
+    default:
+      return false;
+  }
+}
+
+const char* long_option_name(int option) {
+  for (const struct option& o : kLongOptions) {
+    if (o.val == option) return o.name;
+  }
+  return "";
+}
+
+// A lone "--" ends the options; anything longer names a long option.
+bool names_long_option(const char* argument) {
+  return argument[0] == '-' && argument[1] == '-' && argument[2] != '\0';
 }
 
 // The handler stays installed for the whole run and touches nothing but the flag; reads
@@ -42,10 +109,10 @@ void install_interrupt_handler() {
 
 }  // namespace
 
-void run_console(sim::Machine& machine, const LabelTable& labels, bool full_display, std::FILE* in,
-                 std::FILE* out) {
+void run_console(sim::Machine& machine, const LabelTable& labels, bool full_display,
+                 std::uint64_t max_cycles, std::FILE* in, std::FILE* out) {
   LineReader reader(in, out);
-  Console console(machine, labels, reader, out, full_display);
+  Console console(machine, labels, reader, out, full_display, max_cycles);
   if (!machine.trace.open(texts::kTraceFile)) std::fputs(texts::kTraceNotCreated, stderr);
   std::fputc('\n', out);
   if (full_display) {
@@ -64,22 +131,47 @@ void run_console(sim::Machine& machine, const LabelTable& labels, bool full_disp
 
 int run_procsim(int argc, char* argv[]) {
   const char* program_name = argv[0];
-  if (argc - 1 < 2) return usage(program_name);
+  // One argument is too few, unless it is a long option such as --help.
+  if (argc - 1 < 2 && !(argc == 2 && names_long_option(argv[1]))) return usage(program_name);
 
   std::optional<std::string> config_path;
   bool full_display = false;
+  RunOptions options;
   // The invalid-option report describes the current system error; start from none, so the
   // report never depends on what the run-time set before main.
   errno = 0;
   optind = 0;  // a full restart of the option scanner, also for a second call in one process
-  for (int option; (option = ::getopt(argc, argv, "tc:")) != -1;) {
-    if (option == 'c') {
-      config_path = optarg;
-    } else if (option == 't') {
-      full_display = true;
-    } else {
-      std::perror(texts::kInvalidOption);
-      return usage(program_name);
+  for (int option; (option = ::getopt_long(argc, argv, "tc:", kLongOptions, nullptr)) != -1;) {
+    switch (option) {
+      case 'c':
+        config_path = optarg;
+        break;
+      case 't':
+        full_display = true;
+        break;
+      case kBatchOption:
+        options.batch = true;
+        break;
+      case kHelpOption:
+        std::fputs(texts::kHelp, stdout);
+        return 0;
+      case kVersionOption:
+        std::printf(texts::kVersionLine, texts::kVersion);
+        return 0;
+      case kMaxCyclesOption:
+      case kReportOption:
+      case kDumpOption:
+      case kSetOption:
+      case kLoadOption:
+        if (take_value(option, optarg, options)) break;
+        std::fprintf(stderr, texts::kOptionValue, program_name, long_option_name(option), optarg);
+        return usage(program_name);
+      default:
+        // A long option's own line (unknown, ambiguous, value missing or not allowed) has
+        // named it; a short option keeps its historical report.
+        if (optopt == 0 || optopt >= kBatchOption) return usage(program_name);
+        std::perror(texts::kInvalidOption);
+        return usage(program_name);
     }
   }
   if (optind >= argc) {
@@ -87,13 +179,22 @@ int run_procsim(int argc, char* argv[]) {
     return usage(program_name);
   }
   if (!config_path) return usage(program_name);
+  for (const auto& [given, name] : {
+           std::pair{options.report_path.has_value(), "report"},
+           std::pair{!options.dumps.empty(),          "dump"  }
+  }) {
+    if (given && !options.batch) {
+      std::fprintf(stderr, texts::kOptionNeedsBatch, program_name, name);
+      return usage(program_name);
+    }
+  }
   const char* program_path = argv[argc - 1];
   std::fprintf(stderr, texts::kFiles, config_path->c_str(), program_path);
 
   const std::optional<config::ConfigRecord> record = config::load_config(config_path->c_str());
   if (!record) {
     std::fputs(texts::kLoadFailed, stderr);
-    return kLoadStatus;
+    return kExitLoadFailed;
   }
   auto machine = std::make_unique<sim::Machine>(*record);
   try {
@@ -101,17 +202,26 @@ int run_procsim(int argc, char* argv[]) {
     if (!load_program(program_path, *machine, labels)) {
       std::fflush(stdout);
       std::fputs(texts::kLoadFailed, stderr);
-      return kLoadStatus;
+      return kExitLoadFailed;
     }
+    Preparation preparation;
+    if (const std::optional<int> status = prepare_run(options, labels, program_name, preparation)) {
+      return *status;
+    }
+    apply_preloads(options, preparation, *machine);
     install_interrupt_handler();
-    run_console(*machine, labels, full_display);
+    if (options.batch) {
+      return run_batch(options, preparation, BatchFiles{*config_path, program_path}, *machine,
+                       program_name);
+    }
+    run_console(*machine, labels, full_display, options.max_cycles);
   } catch (const sim::MemoryExhausted& failure) {
     if (failure.page_table_full) show_state(stdout, *machine, false);
     std::fflush(stdout);
     machine->trace.flush();
-    return kUsageStatus;
+    return kExitUsage;
   }
-  return 0;
+  return kExitEnd;
 }
 
 }  // namespace console

@@ -13,6 +13,42 @@ inline constexpr char kLoadFailed[] = "\n ERROR en lectura de datos\n";
 inline constexpr char kTraceNotCreated[] = "No se puede abrir el fichero de traza\n";
 inline constexpr char kTraceFile[] = "traza.log";
 
+// Long options. Their errors go to standard error, each on one line that begins with the
+// program's name and names the option.
+inline constexpr char kOptionValue[] = "%s: valor incorrecto para --%s: %s\n";
+inline constexpr char kOptionNeedsBatch[] = "%s: --%s s\363lo vale con --batch\n";
+inline constexpr char kOptionNoSuchLabel[] = "%s: --%s: la etiqueta %s no existe\n";
+inline constexpr char kPresetUnreadable[] = "%s: --load: no se puede leer %s: %s\n";
+inline constexpr char kPresetNotRegular[] = "%s: --load: %s no es un fichero normal\n";
+inline constexpr char kPresetNotWords[] =
+    "%s: --load: %s no tiene un n\372mero entero de palabras\n";
+inline constexpr char kPresetTooLarge[] = "%s: --load: %s no cabe en la memoria\n";
+inline constexpr char kReportNotWritten[] = "%s: no se puede escribir el informe %s: %s\n";
+// --version and --help, on standard output.
+inline constexpr char kVersionLine[] = "procsim %s\n";
+inline constexpr char kHelp[] =
+    "Uso: procsim -c fich_conf [-t] [opciones] fich_instrucciones\n"
+    "Simula el procesador 88110 ciclo a ciclo con el programa de fich_instrucciones en la\n"
+    "m\341quina que describe fich_conf.\n"
+    "\n"
+    "  -c fich_conf         la configuraci\363n de la m\341quina\n"
+    "  -t                   muestra la configuraci\363n al empezar y todos los registros en\n"
+    "                       hexadecimal tras cada ejecuci\363n\n"
+    "      --batch          ejecuta sin consola hasta el final del programa, el l\355mite de\n"
+    "                       ciclos o una interrupci\363n\n"
+    "      --max-cycles N   detiene la ejecuci\363n tras N ciclos, tambi\351n en la consola\n"
+    "      --report FICH    con --batch, escribe el informe JSON en FICH (-: salida est\341ndar)\n"
+    "      --dump DIR[:N]   con --batch, a\361ade al informe N palabras (20 si falta) desde DIR\n"
+    "      --set rN=VALOR   carga VALOR en el registro rN (1 a 31) antes de ejecutar\n"
+    "      --load DIR=FICH  carga en la memoria desde DIR las palabras big-endian de FICH\n"
+    "      --help           muestra esta ayuda y termina\n"
+    "      --version        muestra la versi\363n y termina\n"
+    "\n"
+    "DIR es una etiqueta del programa o un n\372mero, decimal o hexadecimal con 0x.\n"
+    "Estado de salida con --batch: 0 fin del programa, 3 l\355mite de ciclos alcanzado,\n"
+    "4 ejecuci\363n interrumpida, 1 error al leer o escribir un fichero, 255 error en las\n"
+    "opciones.\n";
+
 // Program loader, on standard output, no final newline.
 inline constexpr char kCannotOpenProgram[] = "\n\n\tERROR al abrir el fichero de instrucciones %s";
 inline constexpr char kCannotReadHeader[] =
@@ -72,6 +108,8 @@ inline constexpr char kStateHitRatio[] = ", Hit ratio %3.1f%%";
 inline constexpr char kEndOfProgram[] = "\tFin ejecuci\363n\n";
 inline constexpr char kBreakpointReached[] = "\tAlcanzado punto de ruptura, direccion %lu\n";
 inline constexpr char kExceptionStop[] = "\tProducida excepci\363n en direcci\363n %lu\n";
+// The cap of --max-cycles, with the cap.
+inline constexpr char kCycleCapReached[] = "\tAlcanzado el l\355mite de %llu ciclos\n";
 
 // Breakpoints (P), on standard output.
 inline constexpr char kTooManyBreakpoints[] = "\n\tDemsiados puntos de ruptura";

@@ -206,6 +206,9 @@ void LoadStoreUnit::activate_head(Machine& m) {
   std::fprintf(m.alarms,
                r.size == AccessSize::halfword ? texts::kMisalignedHalfword : texts::kMisalignedWord,
                r.address, m.cpu.get_pc());
+  if (m.misaligned_log != nullptr) {
+    m.misaligned_log->push_back({r.address, m.cpu.get_pc(), r.pc, r.size == AccessSize::halfword});
+  }
   // Memory is not touched and the destination keeps its value. An exchange had reserved its
   // rd like a load, so it gives it back too.
   release_destinations(m);

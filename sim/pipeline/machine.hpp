@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
@@ -21,6 +22,14 @@
 #include "sim/pipeline/writeback.hpp"
 
 namespace sim {
+
+// A load or store refused for its alignment, with the addresses its alarm shows.
+struct MisalignedAccess {
+  Address address;      // of the data
+  Address pc;           // the fetch PC at the time
+  Address instruction;  // of the load or store
+  bool halfword;        // otherwise a word or a double word
+};
 
 struct Machine {
   // The record's 32-bit fields are in host order, and a present data cache has passed
@@ -50,6 +59,9 @@ struct Machine {
   DecodeCache decoded;
   PipelineControl control;
   Units units;
+  // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
+  // Last, so the members the cycle engine uses keep their places.
+  std::vector<MisalignedAccess>* misaligned_log = nullptr;
 };
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 // The bundled example programs and machine configurations, driven through the real procasm and
 // procsim: every example assembles, every configuration reads back as it was typed into
 // procconf, and every example run under every configuration ends with the registers and memory
-// worked out by hand from its source.
+// worked out by hand from its source; and a batch run's report holds what the console shows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -218,6 +219,8 @@ class Scratch {
     return run(kBin + "/procasm -I " + kExamples + " -m " + (big_endian ? "b" : "l") +
                " -o p.bin -e inicio " + kExamples + "/" + name + ".s");
   }
+
+  std::string read(const std::string& name) const { return read_file(dir_ / name); }
 
   ProgramRun simulate(const MachineConfig& config, const std::string& commands) const {
     return run(kBin + "/procsim -c " + kConfigs + "/" + config.name + ".cfg p.bin", commands);
@@ -441,6 +444,153 @@ TEST_P(ExampleRun, EndsWithTheWorkedOutState) {
 
 INSTANTIATE_TEST_SUITE_P(AllConfigurations, ExampleRun,
                          ::testing::ValuesIn(example_table()),
+                         [](const ::testing::TestParamInfo<Example>& info) {
+                           return std::string(info.param.name);
+                         });
+
+namespace {
+
+// What the console shows of the end of a run, read from R's display, S and the views.
+struct ConsoleState {
+  std::map<int, std::uint32_t> registers;
+  Flags flags;
+  unsigned pc = 0, instructions = 0, cycle = 0;
+  std::optional<std::pair<unsigned, unsigned>> icache;  // accesses, misses
+  std::string statistics;                                // what S printed
+};
+
+std::optional<ConsoleState> read_console_state(const std::string& display) {
+  ConsoleState s;
+  const auto registers = read_registers(display);
+  const auto flags = read_flags(display);
+  const std::size_t counters = display.find("Tot. Inst: ");
+  if (!registers || !flags || counters == std::string::npos ||
+      std::sscanf(display.c_str(), " PC=%u", &s.pc) != 1 ||
+      std::sscanf(display.c_str() + counters, "Tot. Inst: %u\t\241\241 Ciclo : %u",
+                  &s.instructions, &s.cycle) != 2) {
+    return std::nullopt;
+  }
+  s.registers = *registers;
+  s.flags = *flags;
+  const std::size_t icache = display.find("Cache de instrucciones : ");
+  unsigned accesses = 0, misses = 0;
+  if (icache != std::string::npos &&
+      std::sscanf(display.c_str() + icache, "Cache de instrucciones : %u acceso(s), %u fallo(s)",
+                  &accesses, &misses) == 2) {
+    s.icache = std::pair(accesses, misses);
+  }
+  return s;
+}
+
+// The three lines of S, rebuilt from the report's counters with the console's own formats.
+std::string statistics_text(const nlohmann::json& data) {
+  std::string text = "ESTADISTICAS DE LA CACHE DE DATOS:\n";
+  const auto line = [&](const char* name, const nlohmann::json& c) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "\t%sAccesos:\t%d\tFallos:\t%d\tHit ratio: %3.1f\n", name,
+                  c["accesses"].get<int>(), c["misses"].get<int>(), c["hit_ratio"].get<double>());
+    text += buffer;
+  };
+  line("LECTURA:   ", data["read"]);
+  line("ESCRITURA: ", data["write"]);
+  line("TOTAL:     ", data);
+  return text;
+}
+
+}  // namespace
+
+// Every example under every configuration, once in the console (E until the end, then R, S and
+// the views) and once with --batch: the report holds what the console shows.
+class BatchReport : public ::testing::TestWithParam<Example> {};
+
+TEST_P(BatchReport, HoldsWhatTheConsoleShowsForTheSameRun) {
+  const Example& example = GetParam();
+  for (const MachineConfig& config : kConfigTable) {
+    SCOPED_TRACE(std::string(example.name) + " on " + config.name);
+    const Outcome& outcome = config.big_endian ? example.big : example.little;
+    const bool exception = example.exception && config.exceptions_permitted;
+    Scratch scratch;
+    ASSERT_EQ(scratch.assemble(example.name, config.big_endian).status, 0);
+
+    // One E per exception report, and one to the end: a further E would count the stop again.
+    std::string commands = exception ? "E\nE\nR\n" : "E\nR\n";
+    if (config.data_cache) commands += "S\n";
+    commands += view_commands(outcome, config.data_cache);
+    const ProgramRun console = scratch.simulate(config, commands);
+    const std::vector<std::string> pieces = split_at_prompts(console.out);
+    const std::size_t runs = exception ? 2 : 1;
+    ASSERT_EQ(pieces.size(), 3 + runs + (config.data_cache ? 1 : 0) +
+                                 outcome.memory.size() * (config.data_cache ? 2 : 1))
+        << console.out;
+    const auto shown = read_console_state(pieces[runs + 1]);
+    ASSERT_TRUE(shown) << pieces[runs + 1];
+
+    std::string dumps;
+    for (const Word& w : outcome.memory) dumps += " --dump " + std::to_string(w.address) + ":1";
+    const ProgramRun batch =
+        scratch.run(kBin + "/procsim -c " + kConfigs + "/" + config.name + ".cfg --batch" +
+                    dumps + " --report r.json p.bin");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const nlohmann::json report = nlohmann::json::parse(scratch.read("r.json"));
+
+    EXPECT_EQ(report["stop"], "end");
+    ASSERT_EQ(report["registers"].size(), 32u);
+    EXPECT_EQ(report["registers"][0], 0u);
+    for (const auto& [number, value] : shown->registers) {
+      EXPECT_EQ(hex(report["registers"][number]), hex(value)) << "r" << number;
+    }
+    const nlohmann::json& control = report["control"];
+    EXPECT_EQ(control["FL"], shown->flags.fl);
+    EXPECT_EQ(control["FE"], shown->flags.fe);
+    EXPECT_EQ(control["FC"], shown->flags.fc);
+    EXPECT_EQ(control["FV"], shown->flags.fv);
+    EXPECT_EQ(control["FR"], shown->flags.fr);
+    EXPECT_EQ(report["pc"], shown->pc);
+    EXPECT_EQ(report["instructions"], shown->instructions);
+    // The console shows the number of the next cycle.
+    EXPECT_EQ(report["cycles"], shown->cycle - 1);
+
+    const nlohmann::json& statistics = report["statistics"];
+    if (shown->icache) {
+      EXPECT_EQ(statistics["instruction_cache"]["accesses"], shown->icache->first);
+      EXPECT_EQ(statistics["instruction_cache"]["misses"], shown->icache->second);
+    } else {
+      EXPECT_TRUE(statistics["instruction_cache"].is_null());
+    }
+    std::size_t piece = runs + 2;
+    if (config.data_cache) {
+      EXPECT_EQ(statistics_text(statistics["data_cache"]), pieces[piece++]);
+    } else {
+      EXPECT_TRUE(statistics["data_cache"].is_null());
+    }
+    ASSERT_EQ(report["dumps"].size(), outcome.memory.size());
+    for (std::size_t k = 0; k < outcome.memory.size(); ++k) {
+      const Word& w = outcome.memory[k];
+      auto words = read_view(pieces.at(piece++));
+      if (config.data_cache) {
+        for (const auto& [address, value] : read_view(pieces.at(piece++))) words[address] = value;
+      }
+      EXPECT_EQ(report["dumps"][k]["address"], w.address);
+      EXPECT_EQ(hex(report["dumps"][k]["words"][0]), hex(words[w.address]))
+          << "memory at " << hex(w.address);
+    }
+
+    const nlohmann::json& exceptions = report["exceptions"];
+    ASSERT_EQ(exceptions.size(), exception ? 1u : 0u);
+    if (exception) {
+      const unsigned code = exceptions[0]["code"], address = exceptions[0]["address"];
+      EXPECT_TRUE(contains(pieces[1], "\n Se ha producido la excepcion " + std::to_string(code) +
+                                          " en la direccion " + std::to_string(address)))
+          << pieces[1];
+      EXPECT_TRUE(contains(batch.out, "\tProducida excepci\363n en direcci\363n " +
+                                          std::to_string(address) + "\n"))
+          << batch.out;
+    }
+    EXPECT_TRUE(batch.out.ends_with(kEnd)) << batch.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllConfigurations, BatchReport, ::testing::ValuesIn(example_table()),
                          [](const ::testing::TestParamInfo<Example>& info) {
                            return std::string(info.param.name);
                          });

@@ -45,6 +45,15 @@ grep -q 'Sintaxis: procconf' out || fail "procconf without a file name"
 printf '0n' | "$bin/procconf-lite" new.cfg >out 2>&1 || fail "procconf-lite"
 [[ -e new.cfg ]] && fail "procconf-lite wrote a file it was told not to save"
 
+# The installed grading example, with the installed programs and configuration.
+if command -v jq >/dev/null || command -v python3 >/dev/null; then
+  cp -r "$examples/grading" grading
+  (cd grading && PATH="$bin:$PATH" ./grade.sh "$examples/serie-big-endian.cfg" alumno1.s alumno2.s) \
+    >out 2>&1
+  [[ $(cat out) == $'alumno1.s: pass\nalumno2.s: fail' ]] ||
+    fail "the installed grading example printed: $(cat out)"
+fi
+
 if ((failures)); then
   echo "install: $failures check(s) failed"
   exit 1

@@ -19,6 +19,14 @@ std::string run(Rig& rig, std::uint32_t steps) {
   return capture([&](std::FILE* f) { console::run_program(f, rig.m, steps); });
 }
 
+std::string run(Rig& rig, std::uint32_t steps, console::CycleBudget& budget,
+                console::RunResult* result = nullptr) {
+  return capture([&](std::FILE* f) {
+    const console::RunResult r = console::run_program(f, rig.m, steps, budget);
+    if (result != nullptr) *result = r;
+  });
+}
+
 std::string add(Rig& rig, sim::Address a) {
   return capture([&](std::FILE* f) { console::add_breakpoint(f, rig.m, a); });
 }
@@ -67,10 +75,67 @@ TEST(RunProgram, AnExceptionReportsTheFaultingAddress) {
   Rig rig{r};
   rig.load(kStart, {rri(Form::or_imm, 3, 0, 9), rri(Form::add_imm, 2, 1, 1), kStop});
   rig.set(1, 0x7FFFFFFF);
-  EXPECT_EQ(run(rig, 0),
+  console::CycleBudget budget;
+  console::RunResult result;
+  EXPECT_EQ(run(rig, 0, budget, &result),
             "\n Se ha producido la excepcion 16 en la direccion 260"
             "\tProducida excepci\363n en direcci\363n 260\n");
   EXPECT_EQ(rig.m.cpu.get_pc(), 264u);
+  // What the report lists, taken from the run and not from its text.
+  EXPECT_EQ(result.end, console::RunEnd::exception);
+  EXPECT_EQ(result.exception_code, 16u);
+  EXPECT_EQ(result.exception_address, 260u);
+  EXPECT_EQ(result.cycle, budget.used);
+  EXPECT_EQ(result.cycle, rig.m.cpu.cycle - 1);
+}
+
+TEST(CycleCap, StopsAtTheCapAndAtOnceAfterIt) {
+  for (const bool serial : {true, false}) {
+    SCOPED_TRACE(serial ? "serial" : "parallel");
+    Rig rig{test::engine_config(serial)};
+    rig.load(kStart, {br(Form::br, 0), kStop});  // a branch to itself: it never ends
+    console::CycleBudget budget{.limit = 50};
+    console::RunResult result;
+    EXPECT_EQ(run(rig, 0, budget, &result), "\tAlcanzado el l\355mite de 50 ciclos\n");
+    EXPECT_EQ(result.end, console::RunEnd::cycle_cap);
+    EXPECT_EQ(budget.used, 50u);
+    EXPECT_EQ(rig.m.cpu.cycle, 51u);
+    // T as well as E: nothing more runs.
+    EXPECT_EQ(run(rig, 1, budget), "\tAlcanzado el l\355mite de 50 ciclos\n");
+    EXPECT_EQ(rig.m.cpu.cycle, 51u);
+  }
+}
+
+TEST(CycleCap, TheEndOrTheLastStepOnTheLastCycleComesFirst) {
+  // How many cycles the program takes to its end, and its first instruction alone.
+  Rig measure{test::engine_config(true)};
+  load_program(measure);
+  console::CycleBudget unlimited;
+  run(measure, 1, unlimited);
+  const std::uint64_t first_step = unlimited.used;
+  run(measure, 0, unlimited);
+  const std::uint64_t to_end = unlimited.used;
+
+  Rig rig{test::engine_config(true)};
+  load_program(rig);
+  console::CycleBudget budget{.limit = first_step};
+  EXPECT_EQ(run(rig, 1, budget), "");  // T 1 is done as the cap is reached
+  EXPECT_EQ(rig.m.cpu.completed, 1u);
+  budget.limit = to_end;
+  console::RunResult result;
+  EXPECT_EQ(run(rig, 0, budget, &result), "\tFin ejecuci\363n\n");
+  EXPECT_EQ(result.end, console::RunEnd::end);
+  EXPECT_EQ(budget.used, to_end);
+}
+
+TEST(CycleCap, CountsOnWhereTheCycleCounterWraps) {
+  Rig rig{test::engine_config(false)};
+  rig.load(kStart, {br(Form::br, 0), kStop});
+  rig.m.cpu.cycle = 0xFFFFFFF0;
+  console::CycleBudget budget{.limit = 40, .used = 0};
+  EXPECT_EQ(run(rig, 0, budget), "\tAlcanzado el l\355mite de 40 ciclos\n");
+  EXPECT_EQ(budget.used, 40u);
+  EXPECT_EQ(rig.m.cpu.cycle, 24u);  // 0xFFFFFFF0 + 40, past the wrap
 }
 
 TEST(RunProgram, ABreakpointStopsBeforeItsInstructionOnceThenLetsItRun) {

@@ -1,0 +1,17 @@
+; Adds the r3 words of the table at 0x1000: the sum in r2 and in suma.
+        org   0x100
+inicio: or    r2, r0, 0            ; r2: the sum
+        or    r4, r0, 0x1000       ; r4: address of the next word
+        sub   r3, r3, 1            ; (wrong: the count is one short from the start)
+bucle:  ld    r5, r4, 0
+        add   r2, r2, r5
+        add   r4, r4, 4
+        sub   r3, r3, 1
+        cmp   r6, r3, 0
+        bb1   gt, r6, bucle
+        or    r7, r0, low(suma)
+        st    r2, r7, 0
+        stop
+
+        org   0x200
+suma:   data  0
