@@ -38,6 +38,7 @@ bool admit(Machine& m, InFlight who, const core::RegisterUse& use, std::uint32_t
   if (!add_history_entry(m, kind, who, rd.number, rd.width, instruction_is_speculative(m, who))) {
     return false;
   }
+  m.history[m.history.size() - 1].uses_flags = (must_be_free & kControlRegisterBit) != 0;
   reserve(m, rd);
   return true;
 }

@@ -47,13 +47,15 @@ void redirect(Machine& m, Address target, Address& candidate) {
   }
 }
 
-// Clears the conditional mark of the instruction at the address fetched after the branch, in the
-// stage lists and in the history: it is on the right path after all.
-void confirm(Machine& m, Address address, SeqNum branch) {
-  m.stages.set_conditional(address, branch, false);
+// Clears the conditional mark of the instructions at the address fetched after the branch (and
+// before `before`), in the stage lists and in the history: they are on the right path after all.
+void confirm(Machine& m, Address address, SeqNum branch, SeqNum before = ~SeqNum{0}) {
+  m.stages.set_conditional(address, branch, false, before);
   HistoryBuffer& h = m.history;
   for (unsigned i = 0; i < h.size(); ++i) {
-    if (h[i].address == address && h[i].seq > branch) h[i].conditional = false;
+    if (h[i].address == address && h[i].seq > branch && h[i].seq < before) {
+      h[i].conditional = false;
+    }
   }
 }
 
@@ -115,13 +117,7 @@ Address BranchUnit::target() const {
 
 int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   const BranchKind kind = kind_of(request.word);
-  // A mispredicted branch awaits recovery from the moment it is handed in until the recovery
-  // has finished: a bb0 or bb1 issued during it would end the recovery before its time.
-  const RunState state = m.control.run_state;
-  if (busy_ || m.history.has_mispredicted() || state == RunState::mispredict_draining ||
-      state == RunState::mispredict_restoring) {
-    return 0;
-  }
+  if (busy_ || m.history.has_mispredicted()) return 0;
   // A queued store that still has to read r1 reads the value from before this call.
   if (is_subroutine_call(kind) &&
       (!m.cpu.register_is_free(kReturnRegister) || read_later(m, kReturnRegister))) {
@@ -149,7 +145,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   refetching_delay_slot_ = false;
   delay_slot_decoded_ = false;
   awaited_delay_slot_ = delayed_ && !m.serial() ? InFlight{request.seq, address_ + 4} : InFlight{};
-  squashed_behind_ = false;
+  target_seq_ = kNoSeq;
   seq_ = request.seq;
   m.stages.record_execute_unit(seq_, UnitCode::branch);
 
@@ -224,15 +220,7 @@ int BranchUnit::advance(Machine& m) {
     pending_ = 0;
   }
   if (wait_for_delay_slot(m)) return 1;
-  if (kind_ == BranchKind::bb1 && !m.serial() && pending_ != 0 && !squashed_behind_) {
-    // The register is not there yet, but the sequential words fetched before the redirect took
-    // effect must go now, while they are still in the stage lists and fetch has not started
-    // again at the target. Left until a late resolution, they would have run (and a confirmed
-    // prediction would keep their results), or the squash would hit the words fetched again
-    // from the target.
-    squash_sequential_words(m);
-    squashed_behind_ = true;
-  }
+  if (kind_ == BranchKind::bb1 && target_seq_ == kNoSeq && !m.serial()) note_target_path(m);
   bool target_arrived = false;
   if (awaiting_target_) {
     if (pending_ == 0) {
@@ -306,14 +294,72 @@ bool BranchUnit::keeps_sequential_word(Address address) const {
 }
 
 void BranchUnit::squash_sequential_words(Machine& m) const {
-  // address+4 unless it is the delay slot, then address+8 up to the end.
-  if (!delayed_) squash(m, address_ + 4, seq_);
-  squash_range(m, address_ + 8, sequential_end(), seq_);
+  // address+4 unless it is the delay slot, then address+8 up to the end. Words of the predicted
+  // path that have already arrived are spared: fetch has moved on past them and would never bring
+  // them again.
+  if (!delayed_) squash(m, address_ + 4, seq_, target_seq_);
+  for (Address a = address_ + 8; a != sequential_end(); a += 4) squash(m, a, seq_, target_seq_);
 }
 
 void BranchUnit::squash_behind(Machine& m) const {
   if (!delayed_) squash(m, address_ + 4, seq_);
   squash_range(m, address_ + 8, address_ + 24, seq_);
+}
+
+bool BranchUnit::has_sequential_instance(const Machine& m, Address address) const {
+  if (target_seq_ == kNoSeq) return false;
+  const auto sequential = [&](SeqNum seq) { return seq > seq_ && seq < target_seq_; };
+  for (unsigned i = 0; i < m.history.size(); ++i) {
+    if (m.history[i].address == address && sequential(m.history[i].seq)) return true;
+  }
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    for (const StageEntry& e : m.stages.list(id).entries) {
+      if (e.valid && e.address == address && sequential(e.seq)) return true;
+    }
+  }
+  return false;
+}
+
+void BranchUnit::note_target_path(const Machine& m) {
+  // The PC took the target at the end of the issue cycle. An access still on its way to the
+  // target (or to the word before it) stands for the target's fetch: it arrives with the PC at
+  // the target, and fetch goes on after it. Otherwise the target path starts with the next word
+  // fetch numbers.
+  const Address to = target();
+  const Address group = m.fetch.fetch_group_pc;
+  if (m.stages.count(kFetchList) != 0 && m.cpu.get_pc() == to && (group == to || group + 4 == to)) {
+    target_seq_ = m.fetch.group_seq + (to - group) / 4;
+  } else {
+    target_seq_ = m.fetch.next_seq;
+  }
+}
+
+bool BranchUnit::is_sequential_word(const HistoryEntry& e) const {
+  if (e.seq <= seq_ || (target_seq_ != kNoSeq && e.seq >= target_seq_)) return false;
+  const Address first = address_ + (delayed_ ? 8 : 4);
+  return e.address >= first && e.address < sequential_end();
+}
+
+bool BranchUnit::holds_back(const Machine& m, InFlight who, std::uint32_t touches) const {
+  if (!busy_ || kind_ != BranchKind::bb1 || target_seq_ == kNoSeq || who.seq < target_seq_ ||
+      touches == 0 || m.serial()) {
+    return false;
+  }
+  std::uint32_t written = 0;
+  for (unsigned i = 0; i < m.history.size(); ++i) {
+    if (is_sequential_word(m.history[i])) written |= written_mask(m.history[i]);
+  }
+  return (touches & written) != 0;
+}
+
+void BranchUnit::undo_finished_behind(Machine& m, Address from, Address to) const {
+  bool any = false;
+  for (unsigned i = 0; i < m.history.size(); ++i) {
+    HistoryEntry& e = m.history[i];
+    e.undo = e.seq > seq_ && e.address >= from && e.address < to;
+    any |= e.undo;
+  }
+  if (any) history_undo_marked(m);
 }
 
 bool BranchUnit::resolve_bb0(Machine& m) {
@@ -360,7 +406,13 @@ bool BranchUnit::resolve_bb1(Machine& m) {
   if (taken) {
     m.trace.line(texts::kBb1Right, static_cast<int>(address_), to, trace_cycle(m));
     if (parallel) {
-      if (!squashed_behind_) squash_sequential_words(m);
+      squash_sequential_words(m);
+      // Those that had already finished are gone from the stage lists; they are undone.
+      for (unsigned i = 0; i < m.history.size(); ++i) {
+        HistoryEntry& e = m.history[i];
+        e.undo = is_sequential_word(e);
+      }
+      history_undo_marked(m);
       confirm_all(m);
     }
     if (!request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0})) return false;
@@ -378,26 +430,32 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     m.fetch.duplicates_after = kNoSeq;
     // The sequential instructions already in the pipeline are on the right path after all; fetch
     // resumes at the oldest one still being fetched, or after the last one found.
+    // When the predicted path has brought the same address as well (a target among the
+    // sequential words), only the sequential instance counts: confirming the other too would run
+    // that instruction twice. The sequential instance may have finished and left the lists; the
+    // walk then stops there, as for a word not fetched, and it is undone and fetched again.
+    const auto sequential_only = [&m, this](Address a) { return has_sequential_instance(m, a); };
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const int list = m.stages.list_of(next, seq_);
+      const SeqNum before = sequential_only(next) ? target_seq_ : ~SeqNum{0};
+      const int list = m.stages.list_of(next, seq_, before);
       if (list < 0) break;
-      confirm(m, next, seq_);
+      confirm(m, next, seq_, before);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
     }
     // Fetch resumes with the access in progress, which brings the word after that one along:
     // it is the next sequential word too, even past the walk (its target-path squash below would
     // drop it from the access, and fetch would go on after it).
-    if (in_fetch != kNoAddress && m.stages.list_of(in_fetch + 4, seq_) == kFetchList) {
-      confirm(m, in_fetch + 4, seq_);
+    if (in_fetch != kNoAddress) {
+      const SeqNum before = sequential_only(in_fetch + 4) ? target_seq_ : ~SeqNum{0};
+      if (m.stages.list_of(in_fetch + 4, seq_, before) == kFetchList) {
+        confirm(m, in_fetch + 4, seq_, before);
+      }
     }
     // The predicted path from the target, but not the branch itself when the target is behind it.
+    // Any run state recorded at fetch counts here, not only the speculating one.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
-    for (Address a = to; a != end; a += 4) {
-      // Any run state recorded at fetch counts here, not only the speculating one.
-      const StageEntry* e = m.stages.first_with(a, seq_);
-      if (e != nullptr && e->fetch_state != 0) squash(m, a, seq_);
-    }
+    for (Address a = to; a != end; a += 4) squash_fetched_conditional(m, a, seq_);
     // What is still conditional in fetch and decode came from further down the predicted path.
     squash_conditional_fetches(m);
     m.control.redirect_b = in_fetch != kNoAddress ? in_fetch : next;
@@ -414,13 +472,19 @@ bool BranchUnit::resolve_bb1(Machine& m) {
 
 bool BranchUnit::resolve_jump(Machine& m) {
   if (pending_ != 0) return false;
-  if (!m.serial()) squash_behind(m);
+  if (!m.serial()) {
+    squash_behind(m);
+    undo_finished_behind(m, address_ + (delayed_ ? 8 : 4), address_ + 24);
+  }
   return request_writeback(m, {seq_, address_}, kCompleted, 0, Word{0});
 }
 
 bool BranchUnit::resolve_subroutine_call(Machine& m) {
   if (pending_ != 0) return false;
-  if (!m.serial()) squash_behind(m);
+  if (!m.serial()) {
+    squash_behind(m);
+    undo_finished_behind(m, address_ + (delayed_ ? 8 : 4), address_ + 24);
+  }
   return request_writeback(m, {seq_, address_}, kCompleted, kReturnRegister, return_address());
 }
 

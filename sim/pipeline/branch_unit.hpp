@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
+#include "sim/pipeline/history_buffer.hpp"
 #include "sim/pipeline/pipeline_control.hpp"
 #include "sim/pipeline/unit.hpp"
 
@@ -35,6 +36,10 @@ class BranchUnit final : public Unit {
   // sequential path before the redirect took effect: its squash stops at a target that lies
   // between address+8 and address+32, and the words from there on are its predicted path.
   bool keeps_sequential_word(Address address) const;
+  // Parallel mode: an instruction from a bb1's target path that would read or write what the
+  // sequential words fetched before that bb1's redirect have written waits in decode: those words
+  // are undone if the prediction holds.
+  bool holds_back(const Machine& m, InFlight who, std::uint32_t touches) const;
 
  private:
   void redirect_at_issue(Machine& m, Address target);
@@ -51,6 +56,16 @@ class BranchUnit final : public Unit {
   void squash_behind(Machine& m) const;
   // bb1: the sequential words fetched before its redirect took effect.
   void squash_sequential_words(Machine& m) const;
+  // bb1: an instance of that address fetched down the sequential path before the redirect, still
+  // in the lists or the history.
+  bool has_sequential_instance(const Machine& m, Address address) const;
+  // bb1, at its first advance: where the predicted path starts in fetch order.
+  void note_target_path(const Machine& m);
+  // bb1: one of those sequential words, by its entry in the history.
+  bool is_sequential_word(const HistoryEntry& e) const;
+  // The words behind a jump that issued while it waited for its register and have finished: the
+  // squash cannot find them any more, so they are undone.
+  void undo_finished_behind(Machine& m, Address from, Address to) const;
   // Parallel mode: the delay slot of this ".n" branch has not been fetched yet. Fetch must bring
   // it before it stops for the target register.
   bool delay_slot_missing(const Machine& m) const;
@@ -74,7 +89,8 @@ class BranchUnit final : public Unit {
   InFlight awaited_delay_slot_;
   bool delay_slot_decoded_ = false;
   bool refetching_delay_slot_ = false;
-  bool squashed_behind_ = false;
+  // bb1: the first number fetch gave after the redirect took effect (the target path's first).
+  SeqNum target_seq_ = kNoSeq;
   SeqNum seq_ = kNoSeq;
 };
 

@@ -7,6 +7,7 @@
 
 #include "isa/opcode_table.hpp"
 #include "sim/core/compute.hpp"
+#include "sim/core/memory_access.hpp"
 
 namespace sim {
 
@@ -18,6 +19,12 @@ struct DecodedWord {
   // The scoreboard bits (bit n-1 for register n) of every register that must be free before
   // admission, pair partners included.
   std::uint32_t must_be_free = 0;
+  // The scoreboard bits of every register the instruction reads or writes, whatever its unit
+  // (the control register's when it uses the flags): what a wrong path still to be undone must
+  // not share with it.
+  std::uint32_t touches = 0;
+  // bb0 or bb1: issuing it starts a speculation.
+  bool conditional_branch = false;
 };
 
 // The scoreboard bits of core::registers_that_must_be_free(use).

@@ -186,16 +186,38 @@ Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueReq
   return unit->issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
 }
 
-// Parallel mode: from the resolution of a mispredicted branch until its wrong path has been
-// undone, the registers may still hold wrong-path results; nothing issues that could read them.
-bool undo_pending(const Machine& m) {
+bool misprediction_in_writeback(const Machine& m) {
   for (const WritebackEntry& e : m.writeback.entries) {
     if (e.valid && e.status == kMispredictedBranch) return true;
   }
-  if (m.history.has_mispredicted()) return true;
+  return false;
+}
+
+// Parallel mode: a mispredicted branch has been resolved, and its wrong path (the entries still
+// conditional) is yet to be undone.
+bool wrong_path_known(const Machine& m) {
   const RunState state = m.control.run_state;
-  return (state == RunState::mispredict_draining || state == RunState::mispredict_restoring) &&
-         m.history.has_conditional();
+  return state == RunState::mispredict_draining || state == RunState::mispredict_restoring ||
+         misprediction_in_writeback(m) || m.history.has_mispredicted();
+}
+
+// Parallel mode: an instruction that would read or write what a wrong path still to be undone
+// has written waits in decode until it is undone. Undone later, the wrong path would overwrite
+// its result, or it would have computed with a wrong-path value. A bb0 or bb1 waits until all of
+// that wrong path is undone: issued earlier, it would end the recovery with the rest left behind,
+// taken for its own conditional instructions. It also waits out the cycle in which a
+// misprediction is resolved (the branch unit takes no branch once the history has the
+// mispredicted one, a cycle later): the recovery would take its speculation over.
+bool waits_for_undo(const Machine& m, InFlight who, const DecodedWord& d) {
+  if (wrong_path_known(m)) {
+    const std::uint32_t written = m.history.conditional_written();
+    if ((d.touches & written) != 0) return true;
+    if (d.conditional_branch &&
+        (m.history.has_conditional() || misprediction_in_writeback(m))) {
+      return true;
+    }
+  }
+  return m.units.branch.holds_back(m, who, d.touches);
 }
 
 // isa::is_delayed_branch through the decode cache.
@@ -212,7 +234,6 @@ bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m)
 bool decode_issue(Machine& m) {
   auto& slots = m.fetch.slots;
   const bool serial = m.serial();
-  if (!serial && undo_pending(m)) return false;
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
   if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {
     m.control.delay_slot_fetch = true;
@@ -221,12 +242,6 @@ bool decode_issue(Machine& m) {
   bool consumed = false;
   for (DecodeSlot& slot : slots) {
     if (!slot.valid) continue;
-    // Behind a jump that waits for its target register only its delay slot issues: nothing else
-    // here is on its path, and the squash comes only once the target is known.
-    if (!serial && m.units.branch.awaiting_target() &&
-        !m.units.branch.is_delay_slot({slot.seq, slot.address})) {
-      return consumed;
-    }
     // While the branch unit holds a branch, every instruction a unit accepts must stay listed in
     // EXEC until its writeback, so that the branch's squash can find it: unlisted, a wrong-path
     // instruction would run to its end. The list holds 8, the units more (the load/store queue
@@ -237,7 +252,9 @@ bool decode_issue(Machine& m) {
         m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
       return consumed;
     }
-    const isa::OpcodeRow* row = m.decoded.decode(slot.word).row;
+    const DecodedWord& decoded = m.decoded.decode(slot.word);
+    if (!serial && waits_for_undo(m, {slot.seq, slot.address}, decoded)) return consumed;
+    const isa::OpcodeRow* row = decoded.row;
     const bool is_branch = row != nullptr && row->unit_class == isa::UnitClass::branch;
     if (!serial && m.units.branch.take_delay_slot({slot.seq, slot.address}) && is_branch) {
       // A branch in the delay slot of a ".n" branch (procasm warns: the processor leaves it

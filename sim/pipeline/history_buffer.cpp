@@ -28,6 +28,38 @@ void restore(Machine& m, const HistoryEntry& e) {
   m.cpu.write_register(e.return_address ? 1 : e.reg, e.count, e.old);
 }
 
+// A wrong-path write undone: each register gets the value it held before the first wrong-path
+// write to it, the one noted when it was first given back.
+void restore_first_value(Machine& m, const HistoryEntry& e, UndoState& u) {
+  const unsigned reg = e.return_address ? 1 : e.reg;
+  Word values[2] = {e.old[0], e.old[1]};
+  for (unsigned k = 0; k < e.count; ++k) {
+    const unsigned r = reg == kControlRegister ? reg : (reg + k) % 32;
+    if (r == 0) continue;
+    const std::uint32_t bit = 1u << (r - 1);
+    if ((u.restored & bit) != 0) {
+      values[k] = u.value[r];
+    } else {
+      u.restored |= bit;
+      u.value[r] = values[k];
+    }
+  }
+  m.cpu.write_register(reg, e.count, values);
+}
+
+// The flags from before a wrong path go back into the control register, and the entries left
+// behind it (younger, not on it) take them over as those they found.
+template <typename OnWrongPath>
+void give_back_flags(Machine& m, unsigned first, OnWrongPath on_wrong_path) {
+  HistoryBuffer& h = m.history;
+  const Word flags = h[first].flags;
+  m.cpu.set_carry_flag((flags & kFlagFC) != 0);
+  m.cpu.set_overflow_flag((flags & kFlagFV) != 0);
+  for (unsigned j = first + 1; j < h.size(); ++j) {
+    if (!on_wrong_path(h[j])) h[j].flags = flags;
+  }
+}
+
 // Its instruction has run, so its result is in its register(s): a failed one too, since a
 // floating-point result travels with its exception and is written (an integer one went to r0,
 // and giving the register its old value back changes nothing).
@@ -49,32 +81,52 @@ int restore_newest_first(Machine& m, unsigned keep) {
   return 1;
 }
 
-// The wrong path goes: the mispredicted branch, wrong-path instructions that have not executed
-// (withdrawn from wherever they are, so no late result lands), and the results of those that
-// have are undone, two per cycle. Undoing runs from the newest, so that a register the wrong
-// path wrote twice gets back the value it had before the first write. A wrong-path instruction
-// that failed is undone too: a floating-point result travels with its exception and was
-// written. The instructions that were not conditional stay and retire in the normal cycles that
-// go on; failed ones among them too (the delay slot, or one issued after the resolution): their
-// exception is reported when they reach the head, as in serial mode.
+// One cycle of the misprediction recovery, oldest entry first, two turns: the entries that go
+// without a turn (the mispredicted branch, wrong-path instructions that have not executed or that
+// failed) are taken out, then one executed wrong-path instruction is undone, or one entry that is
+// not on the wrong path is stepped over; those retire in the normal cycles that go on. A
+// wrong-path instruction that has not executed leaves its unit, so that no late result lands; one
+// that failed is undone like one that executed (a floating-point result travels with its
+// exception and was written). Each register gets back its value from before the wrong path, even
+// when the wrong path wrote it twice. A failed instruction that is not on the wrong path (the
+// delay slot, or one issued after the resolution) stays when exceptions are permitted: its
+// exception is reported when it reaches the head, as in serial mode.
 int restore_parallel(Machine& m) {
   HistoryBuffer& h = m.history;
-  for (unsigned i = h.size(); i-- > 0;) {
-    if (h[i].verdict == Verdict::mispredicted) {
-      h.remove(i);  // it has executed: the flags after it stay those of the next instruction
-    } else if (h[i].conditional && h[i].awaits_verdict()) {
-      withdraw(m, h[i].seq);
-      history_take_back(m, i);
+  const auto goes_without_turn = [&m](const HistoryEntry& e) {
+    if (e.verdict == Verdict::mispredicted) return true;
+    if (e.conditional) return !e.executed();
+    return e.failed() && !m.cpu.exceptions_permitted();
+  };
+  const auto take_out = [&m, &h](unsigned i) {
+    const HistoryEntry& e = h[i];
+    if (e.conditional && e.verdict != Verdict::mispredicted) {
+      if (!h.undo.flags_given_back) {
+        h.undo.flags_given_back = true;
+        bool flags = false;
+        for (unsigned j = i; j < h.size(); ++j) flags |= h[j].conditional && h[j].uses_flags;
+        if (flags) give_back_flags(m, i, [](const HistoryEntry& x) { return x.conditional; });
+      }
+      if (has_run(e)) {
+        restore_first_value(m, e, h.undo);
+      } else {
+        withdraw(m, e.seq);
+      }
+    }
+    h.remove(i);
+  };
+  unsigned position = 0;
+  for (int turn = 0; turn < 2; ++turn) {
+    while (position < h.size() && goes_without_turn(h[position])) take_out(position);
+    if (h.empty()) return 0;
+    if (position >= h.size()) return 1;
+    if (h[position].conditional) {
+      take_out(position);
+    } else {
+      ++position;
     }
   }
-  int undone = 0;
-  for (unsigned i = h.size(); i-- > 0 && undone < 2;) {
-    if (!h[i].conditional) continue;
-    restore(m, h[i]);
-    history_take_back(m, i);
-    ++undone;
-  }
-  return h.empty() ? 0 : 1;
+  return 1;
 }
 
 }  // namespace
@@ -153,11 +205,58 @@ bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg,
   return true;
 }
 
+std::uint32_t written_mask(const HistoryEntry& e) {
+  std::uint32_t mask = e.uses_flags ? kControlRegisterBit : 0;
+  const auto add = [&mask](unsigned r) {
+    if (r != 0) mask |= 1u << (r - 1);
+  };
+  if (e.return_address) add(1);
+  add(e.reg);
+  if (e.count == 2 && e.reg != kControlRegister) add((e.reg + 1u) % 32);
+  return mask;
+}
+
+std::uint32_t HistoryBuffer::conditional_written() const {
+  std::uint32_t mask = 0;
+  for (unsigned i = 0; i < count_; ++i) {
+    if ((*this)[i].conditional) mask |= written_mask((*this)[i]);
+  }
+  return mask;
+}
+
+void history_undo_marked(Machine& m) {
+  HistoryBuffer& h = m.history;
+  const auto marked = [](const HistoryEntry& e) { return e.undo; };
+  bool flags = false;
+  unsigned first = h.size();
+  for (unsigned i = 0; i < h.size(); ++i) {
+    if (!h[i].undo) continue;
+    if (first == h.size()) first = i;
+    flags |= h[i].uses_flags;
+  }
+  if (first == h.size()) return;
+  if (flags) give_back_flags(m, first, marked);
+  UndoState undo;
+  for (unsigned i = first; i < h.size();) {
+    if (!h[i].undo) {
+      ++i;
+      continue;
+    }
+    if (has_run(h[i])) {
+      restore_first_value(m, h[i], undo);
+    } else {
+      withdraw(m, h[i].seq);
+    }
+    h.remove(i);
+  }
+}
+
 void history_take_back(Machine& m, unsigned i) {
   HistoryBuffer& h = m.history;
   const Word flags = h[i].flags;
   if (i + 1 < h.size()) {
     h[i + 1].flags = flags;
+    h[i + 1].uses_flags |= h[i].uses_flags;
   } else {
     m.cpu.set_carry_flag((flags & kFlagFC) != 0);
     m.cpu.set_overflow_flag((flags & kFlagFV) != 0);
@@ -203,7 +302,10 @@ void history_retire(Machine& m) {
   HistoryEntry& head = h[0];
   if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
-  } else if (head.kind == HistoryKind::store) {
+    h.undo = UndoState{};
+  } else if (head.kind == HistoryKind::store && !head.conditional) {
+    // A conditional store at the head is on a wrong path the recovery has yet to take out: it
+    // never goes ahead.
     if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.seq);
     head.kind = HistoryKind::ordinary;
   } else if (head.kind == HistoryKind::end && !head.conditional &&

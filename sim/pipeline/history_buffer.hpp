@@ -51,6 +51,11 @@ struct HistoryEntry {
   // bsr and jsr: the entry shows no register, yet the call writes r1, whose value before is in
   // old[0], so that a call taken back behind an exception gives it back.
   bool return_address = false;
+  // It reads or changes the flags of the control register at admission (or has taken over an
+  // entry taken back from before it that did).
+  bool uses_flags = false;
+  // Marked for history_undo_marked.
+  bool undo = false;
 
   bool executed() const { return verdict == Verdict::done; }
   // Executed and no longer conditional: it may leave at the head.
@@ -61,6 +66,20 @@ struct HistoryEntry {
 
 // The number B shows for the entry.
 std::uint8_t history_state(const HistoryEntry& e);
+
+// The scoreboard bit of the control register: it stands for the flags too.
+inline constexpr std::uint32_t kControlRegisterBit = 1u << 31;
+// The scoreboard bits of everything the entry's instruction writes: its destination(s), r1 for a
+// call, and the control register when it uses the flags.
+std::uint32_t written_mask(const HistoryEntry& e);
+
+// Undoing wrong-path register writes: each register gets back the value it held before the first
+// of them, however many wrong-path instructions wrote it, even when they are undone oldest first.
+struct UndoState {
+  std::uint32_t restored = 0;  // scoreboard bits of the registers already given back
+  std::array<Word, 33> value{};
+  bool flags_given_back = false;
+};
 
 // Up to 15 entries, oldest first.
 class HistoryBuffer {
@@ -82,6 +101,9 @@ class HistoryBuffer {
   void clear() { count_ = 0; }
 
   bool has_mispredicted() const;
+  // What the conditional entries write (written_mask), together.
+  std::uint32_t conditional_written() const;
+  UndoState undo;  // of the misprediction recovery under way
   // Some entry is still conditional (fetched under an unresolved branch), whatever its state.
   bool has_conditional() const;
   // The entry of that instruction loses its conditional mark: it is on the right path after
@@ -124,6 +146,12 @@ void history_clear_conditional(Machine& m);
 // mode takes back everything, parallel mode only the wrong path (the others retire as usual).
 // 0 when the buffer is empty, 1 while there is more to do.
 int history_restore_step(Machine& m);
+// Takes back every entry marked undo, oldest first, as if its instruction had never issued: a
+// register it wrote gets back its value from before the first of them, one still in flight leaves
+// its unit, and when any of them used the flags the control register gets back the flags from
+// before the first (the entries left behind it take them over as theirs). The marked entries must
+// be a wrong path that nothing left behind has read.
+void history_undo_marked(Machine& m);
 // The end of the program: every instruction that issued after the end marker is taken back,
 // newest first, as after an exception: its register writes are undone, it leaves its unit, and it
 // no longer counts as completed. The buffer is then empty.

@@ -26,12 +26,12 @@ StageLists::StageLists() {
   }
 }
 
-int StageLists::highest_with(int id, Address address, SeqNum younger_than) const {
+int StageLists::highest_with(int id, Address address, SeqNum younger_than, SeqNum before) const {
   const StageList& list = lists_[id];
   for (unsigned bits = valid_[id]; bits != 0;) {
     const int i = highest_bit(bits);
     const StageEntry& e = list.entries[i];
-    if (e.address == address && e.seq > younger_than) return i;
+    if (e.address == address && e.seq > younger_than && e.seq < before) return i;
     bits &= ~(1u << i);
   }
   return -1;
@@ -98,18 +98,21 @@ const StageEntry* StageLists::first_with(Address address, SeqNum younger_than) c
   return nullptr;
 }
 
-int StageLists::list_of(Address address, SeqNum younger_than) const {
+int StageLists::list_of(Address address, SeqNum younger_than, SeqNum before) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    if (highest_with(id, address, younger_than) >= 0) return id;
+    if (highest_with(id, address, younger_than, before) >= 0) return id;
   }
   return -1;
 }
 
-void StageLists::set_conditional(Address address, SeqNum younger_than, bool conditional) {
+void StageLists::set_conditional(Address address, SeqNum younger_than, bool conditional,
+                                 SeqNum before) {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       StageEntry& e = lists_[id].entries[lowest_bit(bits)];
-      if (e.address == address && e.seq > younger_than) e.fetch_state = conditional ? 1 : 0;
+      if (e.address == address && e.seq > younger_than && e.seq < before) {
+        e.fetch_state = conditional ? 1 : 0;
+      }
     }
   }
 }
@@ -221,10 +224,27 @@ void withdraw(Machine& m, SeqNum seq) {
   }
 }
 
-void squash(Machine& m, Address address, SeqNum younger_than) {
+void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from) {
   for (int id = kFetchList; id <= kWritebackList; ++id) {
-    const int i = m.stages.highest_with(id, address, younger_than);
-    if (i >= 0) return take_out_with_history(m, id, i);
+    const StageList& list = m.stages.list(id);
+    for (int i = static_cast<int>(list.capacity) - 1; i >= 0; --i) {
+      const StageEntry& e = list.entries[i];
+      if (!e.valid || e.address != address || e.seq <= younger_than) continue;
+      if (e.seq >= spared_from && id != kFetchList) continue;
+      return take_out_with_history(m, id, i);
+    }
+  }
+}
+
+void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than) {
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    const StageList& list = m.stages.list(id);
+    for (int i = 0; i < static_cast<int>(list.capacity); ++i) {
+      const StageEntry& e = list.entries[i];
+      if (e.valid && e.address == address && e.seq > younger_than && e.fetch_state != 0) {
+        return take_out_with_history(m, id, i);
+      }
+    }
   }
 }
 

@@ -56,10 +56,11 @@ class StageLists {
   const StageEntry* first_with(Address address, SeqNum younger_than) const;
   // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address (an instruction younger than
   // `younger_than`); -1 otherwise.
-  int list_of(Address address, SeqNum younger_than = kNoSeq) const;
+  int list_of(Address address, SeqNum younger_than = kNoSeq, SeqNum before = ~SeqNum{0}) const;
   // Every entry with the address in FETCH, DEC and EXEC, younger than `younger_than`, is marked
   // conditional or not.
-  void set_conditional(Address address, SeqNum younger_than, bool conditional);
+  void set_conditional(Address address, SeqNum younger_than, bool conditional,
+                       SeqNum before = ~SeqNum{0});
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
   void clear_all_conditional();
   unsigned count(int id) const { return kBitsSet[valid_[id]]; }
@@ -74,7 +75,8 @@ class StageLists {
   void invalidate(int id, int i);
   // The highest entry of that list with the address, among the instructions younger than
   // `younger_than`; -1 when none.
-  int highest_with(int id, Address address, SeqNum younger_than) const;
+  int highest_with(int id, Address address, SeqNum younger_than,
+                   SeqNum before = ~SeqNum{0}) const;
 
  private:
   std::array<StageList, 4> lists_;
@@ -107,7 +109,13 @@ void squash_conditional_fetches(Machine& m);
 // its unit, or the writeback buffer; its history entry goes too. The squash looks for the
 // address among the instructions younger than the branch that asks for it: in a loop, an older
 // instance of the same address (still executing, say a division) is on the right path.
-void squash(Machine& m, Address address, SeqNum younger_than);
+// From spared_from on, an instruction is taken out only while fetch is still bringing it (it is
+// then fetched again): a bb1's predicted path fetched before the branch resolves.
+void squash(Machine& m, Address address, SeqNum younger_than,
+            SeqNum spared_from = ~SeqNum{0});
+// The first instance of the address younger than the branch that fetch brought while a branch
+// was unresolved (any nonzero run state at fetch) leaves the pipeline, as squash does.
+void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than);
 // Moves an instruction from one list to the next; a missing entry or a full list writes its
 // alarm.
 void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_alarm,

@@ -332,13 +332,19 @@ TEST(BranchUnit, RefusalsAndARefusedWriteback) {
   EXPECT_FALSE(us.busy());
   EXPECT_EQ(rig.out(), "Abortando BB0: Dir correcta 268\n");
   EXPECT_EQ(rig.m.writeback.entries[0].status, sim::kMispredictedBranch);
-  // Until the mispredicted branch has been recovered from, no branch is taken in.
+  // While the history holds the mispredicted branch, no branch is taken in; once the recovery
+  // has taken it out, the unit takes branches again (decode holds back a bb0 or bb1 while the
+  // wrong path is still being undone).
   sim::writeback_stage(rig.m);
   EXPECT_EQ(rig.m.control.run_state, sim::RunState::mispredict_draining);
   EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::br, 2), false}), 0);
   rig.m.history.remove_head();
   rig.m.control.run_state = sim::RunState::mispredict_restoring;
-  EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::br, 2), false}), 0);
+  EXPECT_EQ(us.issue(rig.m, {kStart + 4, br(Form::br, 2), false, 5}), 2);
+  us.advance(rig.m);
+  EXPECT_FALSE(us.busy());
+  rig.m.writeback.clear();
+  rig.m.history.clear();
   rig.m.control.run_state = sim::RunState::normal;
   // bsr and jsr also wait while r1 is reserved.
   rig.m.cpu.reserve_register(1);

@@ -143,9 +143,17 @@ TEST(History, ParallelRestoreUndoesTheWrongPathAndKeepsTheRest) {
   add(rig, 116, 0);        // not conditional (issued after the resolution): stays
   rig.set(5, 70);
   for (unsigned i = 0; i < 3; ++i) executed(rig, i);
+  // Oldest first, two turns a cycle: an entry off the wrong path is stepped over, an executed
+  // one on it is undone, one not executed goes without a turn.
   EXPECT_EQ(sim::history_restore_step(rig.m), 1);
-  // Undone from the newest: r5 gets back what it held before the first wrong-path write.
   EXPECT_EQ(rig.reg(5), 50u);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 3, 2, 0}));
+  // The second write to r5 is undone too, and r5 keeps what it held before the first one (not
+  // the 60 the second one found).
+  EXPECT_EQ(sim::history_restore_step(rig.m), 1);
+  EXPECT_EQ(rig.reg(5), 50u);
+  EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 2, 0}));
+  EXPECT_EQ(sim::history_restore_step(rig.m), 1);
   EXPECT_EQ(states(rig), (std::vector<std::uint8_t>{1, 0}));
   sim::history_retire(rig.m);
   sim::history_mark_done(rig.m, 116);

@@ -72,11 +72,13 @@ TEST(ParallelEngine, LdcrRightAfterStcrWaitsForItsWriteback) {
 }
 
 // A bb1 whose register is slow (the test holds it) keeps everything behind it conditional, so
-// nothing retires: the sixteenth instruction waits in decode until the branch resolves.
+// nothing retires: the branch, the three sequential words fetched before its redirect and eleven
+// instructions from its target fill the history, and the sixteenth waits in decode until the
+// branch resolves. Taken, it undoes the sequential words.
 TEST(ParallelEngine, AFullHistoryBufferHoldsTheSixteenthInDecode) {
   Rig rig{test::engine_config(false)};
-  std::vector<sim::Word> program = {bb(Form::bb1, 0, 2, 1)};  // to 260 either way
-  for (unsigned i = 0; i < 20; ++i) program.push_back(rri(Form::or_imm, 3 + i % 8, 0, i));
+  std::vector<sim::Word> program = {bb(Form::bb1, 0, 2, 4)};  // to 272
+  for (unsigned i = 0; i < 20; ++i) program.push_back(rri(Form::or_imm, 3 + i, 0, i + 1));
   program.push_back(kStop);
   rig.load(kStart, program);
   rig.hold(2);
@@ -86,7 +88,8 @@ TEST(ParallelEngine, AFullHistoryBufferHoldsTheSixteenthInDecode) {
   EXPECT_EQ(rig.m.fetch.slots[0].address, kStart + 4 * 15);
   rig.arrive(2, 1);
   EXPECT_EQ(rig.run(), StopCode::end);
-  EXPECT_EQ(rig.reg(3 + 19 % 8), 19u);
+  for (unsigned r = 3; r <= 5; ++r) EXPECT_EQ(rig.reg(r), 0u) << "r" << r;
+  EXPECT_EQ(rig.reg(3 + 19), 20u);
   EXPECT_EQ(rig.alarms(), "");
 }
 

@@ -185,12 +185,13 @@ TEST(ParallelRecovery, AnExceptionStopShowsNothingOfTheInstructionsBehind) {
 }
 
 // A branch on a slow register keeps all behind it conditional: the history fills up with the
-// branch and fourteen instructions, and the end marker, sixteenth, waits in decode. The end
-// unit may not take it meanwhile (it would hand in a writeback that no list holds).
+// branch, the three sequential words fetched before its redirect and eleven instructions from
+// its target, and the end marker, sixteenth, waits in decode. The end unit may not take it
+// meanwhile (it would hand in a writeback that no list holds).
 TEST(ParallelRecovery, AnEndMarkerRefusedForAFullHistoryWaitsInDecode) {
   Rig rig{test::engine_config(false)};
-  std::vector<sim::Word> program = {bb(Form::bb1, 0, 2, 1)};  // to kStart + 4 either way
-  for (unsigned i = 0; i < 14; ++i) program.push_back(rri(Form::or_imm, 3 + i % 8, 0, i + 1));
+  std::vector<sim::Word> program = {bb(Form::bb1, 0, 2, 4)};  // to kStart + 16
+  for (unsigned i = 0; i < 14; ++i) program.push_back(rri(Form::or_imm, 3 + i, 0, i + 1));
   program.push_back(kStop);
   rig.load(kStart, program);
   rig.hold(2);
@@ -199,7 +200,8 @@ TEST(ParallelRecovery, AnEndMarkerRefusedForAFullHistoryWaitsInDecode) {
   EXPECT_FALSE(rig.m.units.end.busy());
   rig.arrive(2, 1);
   EXPECT_EQ(rig.run(), StopCode::end);
-  EXPECT_EQ(rig.reg(3 + 13 % 8), 14u);
+  EXPECT_EQ(rig.reg(3 + 13), 14u);
+  EXPECT_EQ(rig.reg(3), 0u);  // a sequential word, undone
   EXPECT_EQ(rig.alarms(), "");
 }
 

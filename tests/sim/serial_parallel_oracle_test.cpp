@@ -518,7 +518,10 @@ struct Outcome {
 Outcome run(const config::ConfigRecord& machine, const Program& p,
             SlowRegisters* slow = nullptr) {
   Rig rig{machine};
-  rig.m.trace.toggle();  // off: the trace of thousands of cycles is not looked at
+  // Off: the trace of thousands of cycles is not looked at, unless ORACLE_TRACE names a file
+  // prefix to keep it under (with FIRST_SEED and SEEDS naming one program).
+  const char* keep_trace = std::getenv("ORACLE_TRACE");
+  if (keep_trace == nullptr) rig.m.trace.toggle();
   rig.m.memory.memory_load_words(kData, p.data.data(), p.data.size());
   for (unsigned i = 0; i < p.subroutines.size(); ++i) {
     rig.load(kSubroutines + 0x100 * i, p.subroutines[i]);
@@ -539,6 +542,13 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
   }
   o.cycles = rig.m.cpu.cycle;
   o.alarms = without_exec_overflow(rig.alarms());
+  if (keep_trace != nullptr) {
+    const std::string path = std::string(keep_trace) + (machine.serial_mode ? ".serie" : ".paralelo");
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+      std::fputs(rig.trace().c_str(), f);
+      std::fclose(f);
+    }
+  }
   return o;
 }
 
@@ -609,4 +619,55 @@ TEST(SerialParallelOracle, RandomProgramsWithMemoryAndSlowRegistersEndTheSame) {
     expect_same_outcome(seed, machine_for(seed, true), generate(seed, Mix::everything), true);
     if (HasFatalFailure()) return;
   }
+}
+
+// MINIMIZE_SEED=n (with MINIMIZE_TEST=1..4 naming the test above, as listed) turns the
+// instructions of that seed's failing program into no-operations one by one while the failure
+// stays, and prints what is left: a small program to look at with ORACLE_TRACE.
+TEST(SerialParallelOracle, MinimizeAFailingProgram) {
+  const char* seed_text = std::getenv("MINIMIZE_SEED");
+  if (seed_text == nullptr) GTEST_SKIP() << "MINIMIZE_SEED not set";
+  const unsigned seed = static_cast<unsigned>(std::atoi(seed_text));
+  const int test = std::getenv("MINIMIZE_TEST") ? std::atoi(std::getenv("MINIMIZE_TEST")) : 1;
+  const bool memory = test >= 3;
+  const bool slow = test == 2 || test == 4;
+  const config::ConfigRecord machine =
+      memory ? machine_for(seed, true) : test::engine_config(true, 2 + seed % 3 * 3);
+  Program p = generate(seed, memory ? Mix::everything : Mix::integer);
+  const auto fails = [&](const Program& candidate) {
+    config::ConfigRecord serial_machine = machine;
+    serial_machine.serial_mode = 1;
+    config::ConfigRecord parallel_machine = machine;
+    parallel_machine.serial_mode = 0;
+    const unsigned last = candidate.data.empty() ? 11 : 13;
+    SlowRegisters slow_serial(seed, last);
+    SlowRegisters slow_parallel(seed, last);
+    const Outcome s = run(serial_machine, candidate, slow ? &slow_serial : nullptr);
+    if (s.code != StopCode::end) return false;
+    const Outcome q = run(parallel_machine, candidate, slow ? &slow_parallel : nullptr);
+    return q.code != StopCode::end || s.registers != q.registers || s.control != q.control ||
+           s.data != q.data || s.exceptions != q.exceptions;
+  };
+  ASSERT_TRUE(fails(p)) << "seed " << seed << " does not fail";
+  const sim::Word kNothing = rri(Form::or_imm, 0, 0, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    const auto shrink = [&](std::vector<sim::Word>& code) {
+      for (sim::Word& w : code) {
+        if (w == 0 || w == kNothing || w == kStop) continue;
+        const sim::Word kept = w;
+        w = kNothing;
+        if (fails(p)) {
+          changed = true;
+        } else {
+          w = kept;
+        }
+      }
+    };
+    shrink(p.main);
+    for (auto& s : p.subroutines) shrink(s);
+  }
+  std::printf("%s", listing(p).c_str());
+  // Once more, with the difference shown (ORACLE_TRACE keeps the traces of this run).
+  expect_same_outcome(seed, machine, p, slow);
 }
