@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "asm/texts.hpp"
+#include "fileio/output_file.hpp"
 #include "isa/program_file.hpp"
 
 namespace assembler {
@@ -31,16 +32,6 @@ class Descriptor {
   int fd_;
 };
 
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool file_size(const std::string& path, std::uint32_t& size) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -49,7 +40,7 @@ bool file_size(const std::string& path, std::uint32_t& size) {
 }
 
 // Copies one section's words into the image, oring in the fix-ups that fall on them.
-bool copy_section(Assembly& assembly, int out, const Section& section,
+bool copy_section(Assembly& assembly, fileio::OutputFile& out, const Section& section,
                   const std::vector<Fixup>& fixups, std::size_t& next_fixup,
                   std::int64_t& written) {
   const int in = ::open(section.file.path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -77,7 +68,7 @@ bool copy_section(Assembly& assembly, int out, const Section& section,
     if (size % 4 != 0) {
       std::fprintf(assembly.err, texts::kUnaligned, texts::kProgramName, address);
     }
-    if (!write_all(out, block, size)) return false;
+    if (!out.write(block, size)) return false;
     written += n;
   }
   return true;
@@ -116,14 +107,16 @@ bool write_program_file(Assembly& assembly, std::vector<Section>& sections,
   }
   isa::ProgramHeader header{first.start, entry_address, last.start - first.start + last_size, 0};
 
-  const Descriptor out(::open(output_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (out.fd() < 0) {
+  // The program goes to a new file that replaces the old one only once it is complete (or, for
+  // a file that cannot be replaced, into the file itself); a failure leaves no partial program.
+  fileio::OutputFile out(0600, fileio::OutputFile::PartialFile::remove, false);
+  if (!out.open(output_name)) {
     std::fprintf(assembly.err, texts::kCannotOpenOutput, texts::kProgramName, output_name.c_str());
     return false;
   }
   unsigned char header_bytes[isa::kProgramHeaderBytes];
   isa::encode_header(header, header_bytes);
-  if (!write_all(out.fd(), header_bytes, sizeof header_bytes)) {
+  if (!out.write(header_bytes, sizeof header_bytes)) {
     std::fprintf(assembly.err, texts::kHeaderWrite, texts::kProgramName);
     return false;
   }
@@ -134,8 +127,7 @@ bool write_program_file(Assembly& assembly, std::vector<Section>& sections,
     record.push_back(0);
     record.resize(record.size() + 4);
     isa::put_le32(record.data() + record.size() - 4, static_cast<std::uint32_t>(symbol.value));
-    const ssize_t n = ::write(out.fd(), record.data(), record.size());
-    if (n != static_cast<ssize_t>(record.size())) return false;
+    if (!out.write(record.data(), record.size())) return false;
     header.label_table_size += static_cast<std::uint32_t>(record.size());
   }
 
@@ -151,23 +143,27 @@ bool write_program_file(Assembly& assembly, std::vector<Section>& sections,
         return false;
       }
       if (gap > 0) {  // the hole reads back as zero bytes
-        if (::lseek(out.fd(), gap, SEEK_CUR) < 0) {
+        if (!out.seek(gap, SEEK_CUR)) {
           std::fprintf(assembly.err, texts::kSeekFailed, texts::kProgramName);
           return false;
         }
         written += gap;
       }
     }
-    if (!copy_section(assembly, out.fd(), section, fixups, next_fixup, written)) return false;
+    if (!copy_section(assembly, out, section, fixups, next_fixup, written)) return false;
   }
 
-  if (::lseek(out.fd(), 0, SEEK_SET) < 0) {
+  if (!out.seek(0, SEEK_SET)) {
     std::fprintf(assembly.err, texts::kSeekFailed, texts::kProgramName);
     return false;
   }
   isa::encode_header(header, header_bytes);
-  if (!write_all(out.fd(), header_bytes, sizeof header_bytes)) {
+  if (!out.write(header_bytes, sizeof header_bytes)) {
     std::fprintf(assembly.err, texts::kHeaderRewrite, texts::kProgramName);
+    return false;
+  }
+  if (!out.commit()) {
+    std::fprintf(assembly.err, texts::kCannotOpenOutput, texts::kProgramName, output_name.c_str());
     return false;
   }
   for (Section& section : sections) section.file.remove();
