@@ -204,10 +204,13 @@ void LoadStoreUnit::activate_head(Machine& m) {
   std::fprintf(m.alarms,
                r.size == AccessSize::halfword ? texts::kMisalignedHalfword : texts::kMisalignedWord,
                r.address, m.cpu.get_pc());
-  // Memory is not touched and the destination keeps its value. An exchange had reserved its
-  // rd like a load, so it gives it back too.
-  release_destinations(m);
-  r.destination = 0;
+  // Memory is not touched and the destination keeps its value. A load gives its destination up
+  // and completes aimed at r0; an exchange keeps rd, reserved since admission, and writes it
+  // back with the value it held then, which is still its value.
+  if (r.kind == AccessKind::load) {
+    release_destinations(m);
+    r.destination = 0;
+  }
   r.size = AccessSize::word;
   r.step = Step::complete;
 }
