@@ -32,10 +32,33 @@ class Descriptor {
   int fd_;
 };
 
-bool file_size(const std::string& path, std::uint32_t& size) {
+bool file_size(const std::string& path, std::uint64_t& size) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  size = static_cast<std::uint32_t>(st.st_size);
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+// The zero bytes of a hole in a section's file (a large reservation), [at, end) in the file at
+// address, go into the image as a hole too, unless a fix-up falls on them. The image must reach
+// its full length, so a hole that ends the file ends with a written word.
+bool skip_hole(Assembly& assembly, fileio::OutputFile& out, std::uint64_t at, std::uint64_t end,
+               bool last, isa::Address address, const std::vector<Fixup>& fixups,
+               std::size_t next_fixup, bool& skipped) {
+  const std::uint64_t bytes = end - at;
+  skipped = false;
+  if (next_fixup < fixups.size() && fixups[next_fixup].address >= address &&
+      fixups[next_fixup].address - std::uint64_t{address} < bytes) {
+    return true;
+  }
+  const std::uint64_t over = last ? bytes - 4 : bytes;
+  if (over > 0 && !out.seek(static_cast<off_t>(over), SEEK_CUR)) {
+    std::fprintf(assembly.err, texts::kSeekFailed, texts::kProgramName);
+    return false;
+  }
+  const unsigned char zeros[4] = {};
+  if (last && !out.write(zeros, sizeof zeros)) return false;
+  skipped = true;
   return true;
 }
 
@@ -49,27 +72,60 @@ bool copy_section(Assembly& assembly, fileio::OutputFile& out, const Section& se
     return false;
   }
   const Descriptor input(in);
+  struct stat info {};
+  if (::fstat(in, &info) != 0) {
+    std::fprintf(assembly.err, texts::kSectionReadFailed, texts::kProgramName);
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
   unsigned char block[kCopyBlock];
   isa::Address address = section.start;
-  for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
-    if (n == 0) break;
-    if (n < 0) {
+  for (std::uint64_t at = 0; at < size;) {
+    // The next bytes that hold data; a file system that cannot tell says: all of them.
+    off_t data = ::lseek(in, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) data = errno == ENXIO ? static_cast<off_t>(size) : static_cast<off_t>(at);
+    std::uint64_t end = static_cast<std::uint64_t>(data);
+    if (end > at) {
+      bool skipped = false;
+      if (!skip_hole(assembly, out, at, end, end == size, address, fixups, next_fixup, skipped)) {
+        return false;
+      }
+      if (skipped) {
+        written += static_cast<std::int64_t>(end - at);
+        address += static_cast<isa::Address>(end - at);
+        at = end;
+        continue;
+      }
+    } else {
+      const off_t hole = ::lseek(in, static_cast<off_t>(at), SEEK_HOLE);
+      end = hole < 0 ? size : static_cast<std::uint64_t>(hole);
+    }
+    if (::lseek(in, static_cast<off_t>(at), SEEK_SET) < 0) {
       std::fprintf(assembly.err, texts::kSectionReadFailed, texts::kProgramName);
       return false;
     }
-    const auto size = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i + 4 <= size; i += 4, address += 4) {
-      if (next_fixup < fixups.size() && fixups[next_fixup].address == address) {
-        isa::put_le32(block + i, isa::get_le32(block + i) | fixups[next_fixup].value);
-        ++next_fixup;
+    while (at < end) {
+      const ssize_t n = ::read(in, block, std::min<std::uint64_t>(sizeof block, end - at));
+      if (n == 0) break;
+      if (n < 0) {
+        std::fprintf(assembly.err, texts::kSectionReadFailed, texts::kProgramName);
+        return false;
       }
+      const auto got = static_cast<std::size_t>(n);
+      for (std::size_t i = 0; i + 4 <= got; i += 4, address += 4) {
+        if (next_fixup < fixups.size() && fixups[next_fixup].address == address) {
+          isa::put_le32(block + i, isa::get_le32(block + i) | fixups[next_fixup].value);
+          ++next_fixup;
+        }
+      }
+      if (got % 4 != 0) {
+        std::fprintf(assembly.err, texts::kUnaligned, texts::kProgramName, address);
+      }
+      if (!out.write(block, got)) return false;
+      written += n;
+      at += got;
     }
-    if (size % 4 != 0) {
-      std::fprintf(assembly.err, texts::kUnaligned, texts::kProgramName, address);
-    }
-    if (!out.write(block, size)) return false;
-    written += n;
+    if (at < end) break;  // the file ended sooner than it said
   }
   return true;
 }
@@ -83,7 +139,7 @@ bool write_program_file(Assembly& assembly, std::vector<Section>& sections,
                    [](const Fixup& a, const Fixup& b) { return a.address < b.address; });
   // Sections that received no word are dropped; the last one takes the place of a dropped one.
   for (std::size_t i = 0; i < sections.size();) {
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;
     if (!file_size(sections[i].file.path(), size) || size == 0) {
       sections[i].file.remove();
       if (i + 1 != sections.size()) sections[i] = std::move(sections.back());
@@ -99,13 +155,27 @@ bool write_program_file(Assembly& assembly, std::vector<Section>& sections,
 
   const Section& first = sections.front();
   const Section& last = sections.back();
-  std::uint32_t last_size = 0;
+  std::uint64_t last_size = 0;
   if (!file_size(last.file.path(), last_size)) {
     std::fprintf(assembly.err, texts::kSectionMissing, texts::kProgramName,
                  last.file.path().c_str());
     return false;
   }
-  isa::ProgramHeader header{first.start, entry_address, last.start - first.start + last_size, 0};
+  // A section that runs past the top of the 32-bit address space (reservations of gigabytes)
+  // would go on at address 0: it overlaps whatever is there, and no image can hold it.
+  for (const Section& section : sections) {
+    std::uint64_t size = 0;
+    if (file_size(section.file.path(), size) && section.start + size > (std::uint64_t{1} << 32)) {
+      std::fprintf(assembly.err, texts::kOverlap, texts::kProgramName, 0);
+      return false;
+    }
+  }
+  const std::uint64_t code_size = std::uint64_t{last.start} - first.start + last_size;
+  if (code_size > 0xFFFFFFFFu) {
+    std::fprintf(assembly.err, texts::kOverlap, texts::kProgramName, 0);
+    return false;
+  }
+  isa::ProgramHeader header{first.start, entry_address, static_cast<std::uint32_t>(code_size), 0};
 
   // The program goes to a new file that replaces the old one only once it is complete (or, for
   // a file that cannot be replaced, into the file itself); a failure leaves no partial program.
