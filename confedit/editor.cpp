@@ -30,15 +30,19 @@ config::ConfigRecord lite_defaults() {
 }  // namespace
 
 int run_editor(int argc, char* argv[], Edition edition) {
+  return run_editor(argc, argv, edition, stdin, stdout);
+}
+
+int run_editor(int argc, char* argv[], Edition edition, std::FILE* in, std::FILE* out) {
   if (argc < 2) {
-    std::fputs(texts::kUsage, stdout);
+    std::fputs(texts::kUsage, out);
     return kFailure;
   }
   const char* path = argv[1];
   config::ConfigRecord record;
   if (!read_config_file(path, record) && edition == Edition::lite) record = lite_defaults();
 
-  KeyConsole console(stdin, stdout);
+  KeyConsole console(in, out);
   try {
     editor_main_menu(console, record, edition);
     console.print(texts::kSaveQuestion);
@@ -53,14 +57,14 @@ int run_editor(int argc, char* argv[], Edition edition) {
 
   switch (save_config_file(path, record)) {
     case SaveResult::saved:
-      std::fputs(texts::kNewline, stdout);
+      std::fputs(texts::kNewline, out);
       return kSuccess;
     case SaveResult::not_created:
-      std::fputs(texts::kCreateError, stdout);
+      std::fputs(texts::kCreateError, out);
       return kFailure;
     case SaveResult::not_written:
-      std::fputs(texts::kWriteError, stdout);
-      std::fputs(texts::kNewline, stdout);
+      std::fputs(texts::kWriteError, out);
+      std::fputs(texts::kNewline, out);
       return kFailure;
   }
   return kFailure;
