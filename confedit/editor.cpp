@@ -8,6 +8,7 @@
 #include "confedit/menus.hpp"
 #include "confedit/read_number.hpp"
 #include "confedit/texts.hpp"
+#include "fileio/signal_cleanup.hpp"
 
 namespace confedit {
 namespace {
@@ -55,7 +56,11 @@ int run_editor(int argc, char* argv[], Edition edition, std::FILE* in, std::FILE
     return kFailure;
   }
 
-  switch (save_config_file(path, record)) {
+  // A signal in the middle of the save removes the new file being written beside the old one.
+  fileio::remove_files_on_signals();
+  const SaveResult saved = save_config_file(path, record);
+  fileio::restore_signal_handlers();
+  switch (saved) {
     case SaveResult::saved:
       std::fputs(texts::kNewline, out);
       return kSuccess;

@@ -35,7 +35,8 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=("${FUZZ_DEFAULT_TARGETS[@]}")
 jobs=${FUZZ_JOBS:-$(nproc)}
-build=build-fuzz
+# Absolute: a target works in a scratch folder of its own.
+build=$PWD/build-fuzz
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed; the fuzz targets are not built (apt-get install clang)"
@@ -78,7 +79,9 @@ done
 run_target() {
   local t=$1 exe=fuzz_${1//-/_}
   mkdir -p "$build/corpus/$t" "$build/findings/$t" "$build/logs" "$seeds/$t"
-  "$build/bin/$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
+  rm -rf "$build/scratch/$t"
+  mkdir -p "$build/scratch/$t"
+  FUZZ_SCRATCH_DIR=$build/scratch/$t "$build/bin/$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$seeds/$t" >"$build/logs/$t.log" 2>&1
 }

@@ -13,16 +13,19 @@
 
 namespace fuzz {
 
-// Creates a folder under /tmp for this process, makes it the working folder and removes it when
-// the process ends normally.
+// Creates a folder for this process under $FUZZ_SCRATCH_DIR (or /tmp), makes it the working
+// folder and removes it when the process ends normally.
 inline const std::filesystem::path& scratch_folder(const char* name) {
-  static std::filesystem::path folder = [name] {
-    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+  static const std::filesystem::path folder = [name] {
+    const char* parent = std::getenv("FUZZ_SCRATCH_DIR");
+    std::string pattern = std::string(parent != nullptr ? parent : "/tmp") + "/" + name + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::current_path(pattern);
-    std::atexit([] { std::filesystem::remove_all(folder); });
     return std::filesystem::path(pattern);
   }();
+  // Registered once the path exists, so that it runs before the path is destroyed.
+  static const bool removed_at_exit = std::atexit([] { std::filesystem::remove_all(folder); }) == 0;
+  (void)removed_at_exit;
   return folder;
 }
 
