@@ -63,11 +63,11 @@ class OutputFile {
   std::string target_;
   std::string temporary_;  // the new file beside the target
   int fd_ = -1;
-  int cleanup_slot_ = -1;    // the file removed should a signal end the process
-  bool replacing_ = false;   // writing temporary_, which is renamed over the target
-  bool regular_ = false;     // the file being written is a regular file
-  bool truncated_ = false;   // in place: the old contents are gone
-  bool finished_ = true;     // committed or discarded: nothing is left to clean up
+  int cleanup_slot_ = -1;   // the file removed should a signal end the process
+  bool replacing_ = false;  // writing temporary_, which is renamed over the target
+  bool regular_ = false;    // the file being written is a regular file
+  bool truncated_ = false;  // in place: the old contents are gone
+  bool finished_ = true;    // committed or discarded: nothing is left to clean up
 };
 
 }  // namespace fileio

@@ -50,7 +50,7 @@ class Output {
   bool write_out(const char* bytes, std::size_t size);
 
   static constexpr std::size_t kCapacity = 64 * 1024;
-  int fd_;                 // standard output until -o names a file
+  int fd_;  // standard output until -o names a file
   bool named_ = false;
   fileio::OutputFile file_{0666, fileio::OutputFile::PartialFile::remove, false};
   bool write_failed_ = false;

@@ -75,7 +75,7 @@ TEST_F(FileTest, OldFileStaysUntilTheNewOneIsCompleteAndOnAnyFailure) {
     ASSERT_TRUE(file.write("new", 3));
     EXPECT_EQ(get("old.cfg"), "old contents");
     EXPECT_EQ(entries(), 2u);  // the new file beside it
-  }  // dropped without a commit
+  }                            // dropped without a commit
   EXPECT_EQ(get("old.cfg"), "old contents");
   EXPECT_EQ(entries(), 1u);
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config_record.hpp"
 #include "confedit/editor.hpp"
+#include "config/config_record.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!config::has_valid_magic(record)) fuzz::finding("a saved file the simulator refuses");
   unsigned char again[config::kConfigRecordBytes];
   config::record_to_file_bytes(record, again);
-  if (std::memcmp(again, now.data(), sizeof again) != 0) fuzz::finding("a record that does not read back");
+  if (std::memcmp(again, now.data(), sizeof again) != 0)
+    fuzz::finding("a record that does not read back");
   return 0;
 }

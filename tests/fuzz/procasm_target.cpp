@@ -21,8 +21,8 @@ namespace {
 // The files a source may include: definitions guarded against a second inclusion, a file that
 // includes itself until the include stack is full, and a macro.
 const std::pair<const char*, const char*> kIncludes[] = {
-    {"defs.s",   "IFNDEF DEFS\nDEFINE DEFS\nuno: data 1\ndos: data 2, 0x20\nENDIF\n"},
-    {"loop.s",   "INCLUDE loop.s\nor r1, r0, 1\n"                                   },
+    {"defs.s",   "IFNDEF DEFS\nDEFINE DEFS\nuno: data 1\ndos: data 2, 0x20\nENDIF\n"     },
+    {"loop.s",   "INCLUDE loop.s\nor r1, r0, 1\n"                                        },
     {"macros.s", "SWAP: MACRO(a, b)\nor r9, r0, a\nor a, r0, b\nor b, r0, r9\nENDMACRO\n"},
 };
 
@@ -75,8 +75,8 @@ void check_program_file() {
   unsigned char header_bytes[isa::kProgramHeaderBytes];
   std::memcpy(header_bytes, bytes.data(), sizeof header_bytes);
   const isa::ProgramHeader header = isa::decode_header(header_bytes);
-  const std::uint64_t length = std::uint64_t{isa::kProgramHeaderBytes} + header.label_table_size +
-                               header.code_size;
+  const std::uint64_t length =
+      std::uint64_t{isa::kProgramHeaderBytes} + header.label_table_size + header.code_size;
   if (length != bytes.size()) fuzz::finding("a program file whose header does not match its size");
   if (header.code_size == 0) fuzz::finding("a program file without code");
 }

@@ -39,15 +39,15 @@ void put_be32(unsigned char* at, std::uint32_t v) {
 // them often; the fuzzer's raw bytes reach every other path.
 Bytes shaped_config(FuzzedDataProvider& in) {
   Bytes r(config::kConfigRecordBytes, 0);
-  r[0] = in.ConsumeIntegralInRange<std::uint8_t>(0, 12);   // memory access time
-  r[1] = in.ConsumeIntegralInRange<std::uint8_t>(0, 12);   // modules
-  r[2] = in.ConsumeBool();                                 // instruction cache
+  r[0] = in.ConsumeIntegralInRange<std::uint8_t>(0, 12);  // memory access time
+  r[1] = in.ConsumeIntegralInRange<std::uint8_t>(0, 12);  // modules
+  r[2] = in.ConsumeBool();                                // instruction cache
   r[3] = in.ConsumeIntegralInRange<std::uint8_t>(0, 6);
   r[4] = in.ConsumeIntegralInRange<std::uint8_t>(0, 4);
   put_be32(&r[8], 1u << in.ConsumeIntegralInRange(0, 11));
   put_be32(&r[12], in.ConsumeIntegralInRange<std::uint32_t>(0, 70));
   put_be32(&r[16], 1u << in.ConsumeIntegralInRange(0, 6));
-  r[20] = in.ConsumeBool();                                // data cache
+  r[20] = in.ConsumeBool();  // data cache
   r[21] = in.ConsumeIntegralInRange<std::uint8_t>(0, 6);
   r[22] = in.ConsumeIntegralInRange<std::uint8_t>(0, 4);
   r[23] = in.ConsumeIntegralInRange<std::uint8_t>(0, 3);
@@ -55,7 +55,7 @@ Bytes shaped_config(FuzzedDataProvider& in) {
   put_be32(&r[28], 4u << in.ConsumeIntegralInRange(0, 11));
   put_be32(&r[32], 1u << in.ConsumeIntegralInRange(0, 6));
   put_be32(&r[36], in.ConsumeIntegral<std::uint32_t>() & 0x4000C001u);
-  r[40] = in.ConsumeBool();                                // serial mode
+  r[40] = in.ConsumeBool();  // serial mode
   for (int i = 41; i < 73; ++i) r[i] = in.ConsumeIntegralInRange<std::uint8_t>(0, 5);
   std::memcpy(&r[73], "3141", 5);
   return r;
@@ -118,12 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   : shaped_program(in);
   const bool full_display = in.ConsumeBool();
   const std::string commands = in.ConsumeRemainingBytesAsString();
-  fuzz::write_file("c.cfg",
-                   std::string_view(reinterpret_cast<const char*>(config_bytes.data()),
-                                    config_bytes.size()));
-  fuzz::write_file("p.bin",
-                   std::string_view(reinterpret_cast<const char*>(program_bytes.data()),
-                                    program_bytes.size()));
+  fuzz::write_file("c.cfg", std::string_view(reinterpret_cast<const char*>(config_bytes.data()),
+                                             config_bytes.size()));
+  fuzz::write_file("p.bin", std::string_view(reinterpret_cast<const char*>(program_bytes.data()),
+                                             program_bytes.size()));
 
   std::FILE* out = fuzz::null_output();
   const auto record = config::load_config("c.cfg", out);
@@ -134,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.trace.open("/dev/null");
   console::LabelTable labels;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> no_input(std::fopen("/dev/null", "r"),
-                                                                  std::fclose);
+                                                                 std::fclose);
   try {
     if (!console::load_program("p.bin", machine, labels, out)) return 0;
     console::LineReader reader(no_input.get(), out);

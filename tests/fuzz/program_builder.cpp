@@ -25,8 +25,7 @@ Word rri(Form form, unsigned rd, unsigned rs1, unsigned imm16) {
   return isa::place(isa::place(isa::place(base(form), isa::kRd, rd), isa::kRs1, rs1), isa::kImm16,
                     imm16);
 }
-Word fp(Form form, unsigned rd, unsigned rs1, unsigned rs2, unsigned td, unsigned t1,
-        unsigned t2) {
+Word fp(Form form, unsigned rd, unsigned rs1, unsigned rs2, unsigned td, unsigned t1, unsigned t2) {
   const Word w = rrr(form, rd, rs1, rs2);
   return isa::place(isa::place(isa::place(w, isa::kTd, td), isa::kT1, t1), isa::kT2, t2);
 }
@@ -89,11 +88,11 @@ class Builder {
       std::uint32_t blocks_per_set;
     };
     static constexpr Shape kShapes[] = {
-        {config::kDirect, 2, 16, 1, 1},
-        {config::kFullyAssociative, 4, 8, 2, 4},
-        {config::kSetAssociative, 4, 8, 1, 2},
-        {config::kDirect, 8, 32, 3, 1},
-        {config::kSetAssociative, 16, 16, 0, 4},
+        {config::kDirect,           2,  16, 1, 1},
+        {config::kFullyAssociative, 4,  8,  2, 4},
+        {config::kSetAssociative,   4,  8,  1, 2},
+        {config::kDirect,           8,  32, 3, 1},
+        {config::kSetAssociative,   16, 16, 0, 4},
     };
     if (const unsigned d = below(3); d != 0) {
       const Shape& s = kShapes[below(std::size(kShapes))];
@@ -227,9 +226,9 @@ class Builder {
     static constexpr Form kCarryForms[] = {Form::addu_reg, Form::subu_reg, Form::add_reg,
                                            Form::sub_reg};
     static constexpr Form kOtherForms[] = {
-        Form::and_reg,  Form::or_reg,   Form::xor_reg,  Form::cmp_reg, Form::or_imm,
-        Form::xor_imm,  Form::mask_imm, Form::addu_imm, Form::sub_imm, Form::add_imm,
-        Form::and_imm,  Form::subu_imm, Form::cmp_imm};
+        Form::and_reg, Form::or_reg,   Form::xor_reg,  Form::cmp_reg, Form::or_imm,
+        Form::xor_imm, Form::mask_imm, Form::addu_imm, Form::sub_imm, Form::add_imm,
+        Form::and_imm, Form::subu_imm, Form::cmp_imm};
     if (below(2) == 0) {
       const Word w =
           rrr(kCarryForms[below(4)], data_register(), source_register(), source_register());
@@ -242,7 +241,7 @@ class Builder {
   }
 
   Word bit_field_operation() {
-    static constexpr Form kRegisterForms[] = {Form::clr_reg, Form::set_reg,  Form::ext_reg,
+    static constexpr Form kRegisterForms[] = {Form::clr_reg,  Form::set_reg, Form::ext_reg,
                                               Form::extu_reg, Form::mak_reg, Form::rot_reg};
     static constexpr Form kImmediateForms[] = {Form::clr_imm, Form::set_imm, Form::ext_imm,
                                                Form::extu_imm, Form::mak_imm};
@@ -267,9 +266,9 @@ class Builder {
       case 1:
         return rrr(Form::muls_reg, data_register(), source_register(), source_register());
       case 2:
-        return isa::place(rrr(Form::mulu_reg, pair_register(), source_register(),
-                              source_register()),
-                          isa::kDoubleWord, 1);
+        return isa::place(
+            rrr(Form::mulu_reg, pair_register(), source_register(), source_register()),
+            isa::kDoubleWord, 1);
       case 3:
         return rrr(below(2) == 0 ? Form::divu_reg : Form::divs_reg, data_register(),
                    source_register(), source_register());
@@ -277,9 +276,9 @@ class Builder {
         return rri(below(2) == 0 ? Form::divs_imm : Form::divu_imm, data_register(),
                    source_register(), below(0x10000));
       case 5:
-        return isa::place(rrr(Form::divu_reg, pair_register(), source_register(),
-                              source_register()),
-                          isa::kDoubleWord, 1);
+        return isa::place(
+            rrr(Form::divu_reg, pair_register(), source_register(), source_register()),
+            isa::kDoubleWord, 1);
       default:
         return floating_operation();
     }
@@ -342,13 +341,15 @@ class Builder {
     const unsigned off = 1 + below(3);
     switch (below(5)) {
       case 0:
-        code.push_back(ld(data_register(), 12, 8 * below(7) + off, below(2) == 0 ? kWord : kDouble));
+        code.push_back(
+            ld(data_register(), 12, 8 * below(7) + off, below(2) == 0 ? kWord : kDouble));
         break;
       case 1:
         code.push_back(ld(data_register(), 12, 8 * below(7) + 1 + 2 * below(2), kHalf));
         break;
       case 2:
-        code.push_back(st(source_register(), 12, 8 * below(7) + off, below(3) == 0 ? kDouble : kWord));
+        code.push_back(
+            st(source_register(), 12, 8 * below(7) + off, below(3) == 0 ? kDouble : kWord));
         break;
       case 3:
         code.push_back(st(source_register(), 12, 8 * below(7) + 1, kHalf));

@@ -16,7 +16,7 @@ namespace test {
 
 struct Unprivileged {
   bool available = false;
-  std::string reason;  // why not, when not available
+  std::string reason;     // why not, when not available
   bool switches = false;  // the body runs under other ids than the test's
   uid_t uid = 0;
   gid_t gid = 0;
@@ -48,8 +48,9 @@ inline int run_as(const Unprivileged& user, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    if (user.switches && (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
-                          ::setresuid(user.uid, user.uid, user.uid) != 0)) {
+    if (user.switches &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+         ::setresuid(user.uid, user.uid, user.uid) != 0)) {
       ::_exit(254);
     }
     ::_exit(body() & 0xFF);
