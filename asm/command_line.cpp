@@ -30,6 +30,7 @@ void print_usage(std::FILE* err) {
 
 Options parse_command_line(int argc, char* argv[], std::FILE* err) {
   Options options;
+  bool entry_given = false;
   optind = 0;  // glibc: a fresh scan, even when an earlier one in this process stopped halfway
   int c;
   while ((c = ::getopt_long(argc, argv, "D:I:o:e:m:hps", kLongOptions, nullptr)) != -1) {
@@ -43,6 +44,9 @@ Options parse_command_line(int argc, char* argv[], std::FILE* err) {
         options.output_name = optarg;
         break;
       case 'e':
+        // The first -e stands; later ones are ignored.
+        if (entry_given) break;
+        entry_given = true;
         // A number is the address itself, read as far as it goes ("0x40" is 0).
         if (optarg[0] >= '0' && optarg[0] <= '9') {
           options.entry_value = static_cast<std::int32_t>(decimal_value(optarg));

@@ -177,7 +177,7 @@ void Parser::res() {
   take();
   const auto bytes = static_cast<std::int32_t>(number());
   if (bytes % 4 != 0) assembly_.fatal_error(texts::kReserveAlignment);
-  for (std::int32_t i = 0; i < bytes / 4; ++i) sections_.place_word(0);
+  if (bytes > 0) sections_.reserve(static_cast<std::uint32_t>(bytes));
 }
 
 void Parser::instruction(isa::Mnemonic mnemonic) {

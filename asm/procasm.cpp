@@ -22,6 +22,7 @@
 #include "asm/symbols.hpp"
 #include "asm/temp_file.hpp"
 #include "asm/texts.hpp"
+#include "fileio/signal_cleanup.hpp"
 
 namespace assembler {
 namespace {
@@ -33,16 +34,40 @@ using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 
 // Runs the preprocessor in this process; it scans its own options with getopt, so the scanner's
 // position is kept around the call.
-int preprocess(const Options& options, const std::string& target) {
+int preprocess(const Options& options, const std::string& target, const preproc::Hooks& hooks) {
   std::vector<std::string> args = preprocessor_arguments(options, target);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const int saved_optind = optind;
-  const int result = preproc::run_preprocessor(static_cast<int>(args.size()), argv.data());
+  const int result = preproc::run_preprocessor(static_cast<int>(args.size()), argv.data(), hooks);
   optind = saved_optind;
   return result;
 }
+
+// Refuses, by its identity, an input file that is the -o file itself: writing the output would
+// destroy it. The name of the first such input is kept for the message.
+class OutputIdentity {
+ public:
+  explicit OutputIdentity(const std::string& output_name) {
+    struct stat info {};
+    exists_ = ::stat(output_name.c_str(), &info) == 0;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+  bool accept(const struct stat& input, const std::string& path) {
+    if (!exists_ || input.st_dev != device_ || input.st_ino != inode_) return true;
+    clash_ = path;
+    return false;
+  }
+  const std::string& clash() const { return clash_; }
+
+ private:
+  bool exists_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::string clash_;
+};
 
 // The preprocessed text, mapped into memory as it is in the file: the scanner reads it in place.
 class MappedText {
@@ -97,6 +122,7 @@ int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   // The preprocessed text goes to a file this run has just created for itself.
   TempFile preprocessed;
   std::string target = options.output_name;
+  preproc::Hooks hooks;
   if (!options.preprocess_only) {
     preprocessed = TempFile::create("/tmp/procpp-tmp." + std::to_string(pid));
     if (!preprocessed.valid()) {
@@ -104,12 +130,23 @@ int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
                    ("/tmp/procpp-tmp." + std::to_string(pid)).c_str());
       return kStatusFailed;
     }
-    preprocessed.close_fd();
     target = preprocessed.path();
+    hooks.output_fd = preprocessed.fd();
   }
+  OutputIdentity output(options.output_name);
+  hooks.accept_input = [&output](const struct stat& input, const std::string& path) {
+    return output.accept(input, path);
+  };
   std::fflush(out);
-  if (preprocess(options, target) != 0) return kStatusPreprocessor;
+  const int preprocessed_status = preprocess(options, target, hooks);
+  if (preprocessed_status == preproc::kInputRefused) {
+    std::fprintf(err, texts::kOutputIsInput, texts::kProgramName, options.output_name.c_str(),
+                 output.clash().c_str());
+    return kStatusFailed;
+  }
+  if (preprocessed_status != 0) return kStatusPreprocessor;
   if (options.preprocess_only) return 0;
+  preprocessed.close_fd();
 
   MappedText text;
   if (!text.map(target)) {
@@ -161,14 +198,16 @@ int assemble(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   } else {
     std::fprintf(out, texts::kNotGenerated, texts::kProgramName);
   }
-  // The section files and the preprocessed file go with their owners.
-  ::unlink(options.output_name.c_str());
+  // The section files and the preprocessed file go with their owners; the program file was
+  // either never touched or has been left as it was.
   return kStatusFailed;
 }
 
 }  // namespace
 
 int run_procasm(int argc, char* argv[], std::FILE* out, std::FILE* err) {
+  // SIGINT, SIGHUP and SIGTERM remove this run's temporary files and a half-written output.
+  fileio::remove_files_on_signals();
   int status;
   try {
     status = assemble(argc, argv, out, err);
@@ -179,6 +218,7 @@ int run_procasm(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   }
   std::fflush(out);
   std::fflush(err);
+  fileio::restore_signal_handlers();
   return status;
 }
 

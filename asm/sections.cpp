@@ -24,6 +24,7 @@ bool Sections::open_section(isa::Address start) {
   none_opened_ = false;
   location_ = start;
   buffered_ = 0;
+  ends_in_hole_ = false;
   return true;
 }
 
@@ -43,8 +44,24 @@ void Sections::place_word(std::uint32_t word) {
   if (buffered_ == buffer_.size()) flush();
 }
 
+void Sections::reserve(std::uint32_t bytes) {
+  if (bytes < kHoleBytes) {
+    for (std::uint32_t i = 0; i < bytes / 4; ++i) place_word(0);
+    return;
+  }
+  if (none_opened_ && !open_section(0)) {
+    std::fprintf(assembly_.err, texts::kNoTemporaryFile, texts::kProgramName);
+    throw Exit{kStatusFailed};
+  }
+  flush();
+  if (fd_ >= 0 && ::lseek(fd_, bytes, SEEK_CUR) < 0) write_failed_ = true;
+  ends_in_hole_ = true;
+  location_ += bytes;
+}
+
 void Sections::flush() {
   if (fd_ < 0) return;
+  if (buffered_ > 0) ends_in_hole_ = false;
   std::size_t done = 0;
   while (done < buffered_) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffered_ - done);
@@ -60,6 +77,12 @@ void Sections::flush() {
 void Sections::close_section() {
   if (fd_ < 0) return;
   flush();
+  // A hole at the end of the file counts only once the file reaches past it.
+  if (ends_in_hole_) {
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(fd_, end) != 0) write_failed_ = true;
+    ends_in_hole_ = false;
+  }
   sections_.back().file.close_fd();
   fd_ = -1;
 }

@@ -20,6 +20,8 @@ struct Section {
 
 inline constexpr std::size_t kMaxSections = 30;
 inline constexpr std::size_t kSectionBufferWords = 2048;
+// Reservations from this size on become holes in the section's file.
+inline constexpr std::uint32_t kHoleBytes = 64 * 1024;
 
 // The name a section's file is created under ("/tmp//tmp-88110-<pid>.<index>").
 std::string section_file_name(int pid, std::size_t index);
@@ -35,6 +37,10 @@ class Sections {
   // Places the word at the location counter, which moves on by 4. Words before any org go to a
   // section at address 0.
   void place_word(std::uint32_t word);
+  // Places bytes (a multiple of 4) zero bytes, as as many zero words would be placed. A large
+  // reservation is left as a hole in the section's file, which reads back as zeros: reserving
+  // gigabytes takes neither the time nor the disk to write them.
+  void reserve(std::uint32_t bytes);
   // Writes out the buffered words of the open section and closes its file.
   void close_section();
   // False when a section file lost words (a failed write): the program would be incomplete.
@@ -54,6 +60,7 @@ class Sections {
   std::size_t buffered_ = 0;  // bytes
   bool none_opened_ = true;
   bool write_failed_ = false;
+  bool ends_in_hole_ = false;  // the open section's file ends with a reservation not yet written
   isa::Address location_ = 0;
 };
 

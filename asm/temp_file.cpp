@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/signal_cleanup.hpp"
+
 namespace assembler {
 
 TempFile::TempFile(TempFile&& other) noexcept { *this = std::move(other); }
@@ -21,6 +23,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     device_ = other.device_;
     inode_ = other.inode_;
+    cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
   }
   return *this;
 }
@@ -30,6 +33,8 @@ TempFile::~TempFile() { remove(); }
 TempFile TempFile::create(const std::string& name) {
   TempFile file;
   std::string path = name;
+  // A signal that ends the run finds the file registered as soon as it exists.
+  const fileio::SignalsHeld held;
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
     // Someone holds the name (perhaps a link planted there): take a fresh one beside it.
@@ -48,6 +53,7 @@ TempFile TempFile::create(const std::string& name) {
   file.fd_ = fd;
   file.device_ = st.st_dev;
   file.inode_ = st.st_ino;
+  file.cleanup_slot_ = fileio::register_file(path.c_str());
   return file;
 }
 
@@ -62,6 +68,11 @@ void TempFile::remove() {
   if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
       st.st_ino == inode_) {
     ::unlink(path_.c_str());
+  }
+  if (cleanup_slot_ >= 0) {
+    const fileio::SignalsHeld held;
+    fileio::unregister_file(cleanup_slot_);
+    cleanup_slot_ = -1;
   }
   path_.clear();
 }

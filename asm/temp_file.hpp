@@ -6,7 +6,8 @@
 namespace assembler {
 
 // Owns one temporary file: its open descriptor (write-only) and its name. The file is removed
-// when the owner goes, so no outcome of a run leaves it behind.
+// when the owner goes, so no outcome of a run leaves it behind; it is registered with
+// fileio's signal clean-up meanwhile, so a signal that ends the run removes it too.
 class TempFile {
  public:
   TempFile() = default;
@@ -34,6 +35,7 @@ class TempFile {
   // The file as created: another file put under the name later is not removed.
   unsigned long device_ = 0;
   unsigned long inode_ = 0;
+  int cleanup_slot_ = -1;
 };
 
 }  // namespace assembler

@@ -42,6 +42,8 @@ inline constexpr char kCannotGenerate[] = "%s-ERROR: No pude generar programa\n"
 inline constexpr char kGenerated[] = "%s-INFO: Programa generado correctamente\n";
 inline constexpr char kNotGenerated[] = "%s-INFO: Programa no generado\n";
 inline constexpr char kFatalError[] = "%s-ERROR: %s(%d) - %s\n";
+inline constexpr char kOutputIsInput[] =
+    "%s-ERROR: El fichero de salida %s es el fichero de entrada %s\n";
 
 // Scanner.
 inline constexpr char kTokenTooLarge[] = "token too large, exceeds YYLMAX\n";

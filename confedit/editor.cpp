@@ -10,6 +10,7 @@
 #include "confedit/menus.hpp"
 #include "confedit/read_number.hpp"
 #include "confedit/texts.hpp"
+#include "fileio/signal_cleanup.hpp"
 
 namespace confedit {
 namespace {
@@ -66,16 +67,20 @@ bool names_long_option(const char* argument) {
 }  // namespace
 
 int run_editor(int argc, char* argv[], Edition edition) {
+  return run_editor(argc, argv, edition, stdin, stdout);
+}
+
+int run_editor(int argc, char* argv[], Edition edition, std::FILE* in, std::FILE* out) {
   if (argc >= 2 && names_long_option(argv[1])) return long_options(argc, argv, edition);
   if (argc < 2) {
-    std::fputs(texts::kUsage, stdout);
+    std::fputs(texts::kUsage, out);
     return kFailure;
   }
   const char* path = argv[1];
   config::ConfigRecord record;
   if (!read_config_file(path, record) && edition == Edition::lite) record = lite_defaults();
 
-  KeyConsole console(stdin, stdout);
+  KeyConsole console(in, out);
   try {
     editor_main_menu(console, record, edition);
     console.print(texts::kSaveQuestion);
@@ -88,16 +93,20 @@ int run_editor(int argc, char* argv[], Edition edition) {
     return kFailure;
   }
 
-  switch (save_config_file(path, record)) {
+  // A signal in the middle of the save removes the new file being written beside the old one.
+  fileio::remove_files_on_signals();
+  const SaveResult saved = save_config_file(path, record);
+  fileio::restore_signal_handlers();
+  switch (saved) {
     case SaveResult::saved:
-      std::fputs(texts::kNewline, stdout);
+      std::fputs(texts::kNewline, out);
       return kSuccess;
     case SaveResult::not_created:
-      std::fputs(texts::kCreateError, stdout);
+      std::fputs(texts::kCreateError, out);
       return kFailure;
     case SaveResult::not_written:
-      std::fputs(texts::kWriteError, stdout);
-      std::fputs(texts::kNewline, stdout);
+      std::fputs(texts::kWriteError, out);
+      std::fputs(texts::kNewline, out);
       return kFailure;
   }
   return kFailure;

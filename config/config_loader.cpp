@@ -1,15 +1,16 @@
 // The simulator's side of the configuration file: loading, the data cache checks, the display.
 #include "config/config_loader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "config/texts.hpp"
+#include "fileio/input_file.hpp"
 
 namespace config {
 
 std::optional<ConfigRecord> load_config(const char* path, std::FILE* err) {
-  const int fd = ::open(path, O_RDONLY);
+  // Only a regular file: a FIFO would block the start-up, a device feed it anything.
+  const int fd = fileio::open_regular_for_reading(path);
   if (fd < 0) {
     std::fprintf(err, texts::kCannotOpen, path);
     return std::nullopt;

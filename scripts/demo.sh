@@ -7,8 +7,7 @@
 # V C suma 1 shows the total (from the data cache: the cache is copy-back, so main memory holds
 # the old word until the block is replaced), S the data cache statistics, H the help, Q quits.
 # When standard input is not a terminal (a script, CI), the commands E, V C suma 1, S and Q are
-# run and the session is printed with each command after its prompt; the status is the
-# simulator's.
+# run and the session is printed, each command after its prompt; the status is the simulator's.
 #
 # The programs print ISO-8859-1 texts; on a UTF-8 terminal they are shown through luit (or
 # converted with iconv when the output is not a terminal), so accented letters read right.
@@ -55,19 +54,5 @@ if [[ -t 0 ]]; then
   exec "$bin/procsim" -c "$config" suma_vector.bin
 fi
 
-commands=(E "V C suma 1" S Q)
-printf '%s\n' "${commands[@]}" | "$bin/procsim" -c "$config" suma_vector.bin 2>&1 |
-  LC_ALL=C awk -v commands="$(IFS='|'; echo "${commands[*]}")" '
-    # Puts each command after the prompt that read it, as it would show at a terminal.
-    BEGIN { count = split(commands, command, "|") }
-    {
-      line = $0
-      shown = ""
-      while ((at = index(line, "88110> ")) > 0) {
-        used++
-        shown = shown substr(line, 1, at + 6) (used <= count ? command[used] : "") "\n"
-        line = substr(line, at + 7)
-      }
-      if (line != "" || shown == "") shown = shown line "\n"
-      printf "%s", shown
-    }' | to_terminal
+# procsim echoes each command after the prompt that read it, as a terminal would show it.
+printf '%s\n' E "V C suma 1" S Q | "$bin/procsim" -c "$config" suma_vector.bin 2>&1 | to_terminal

@@ -6,10 +6,13 @@
 
 namespace preproc {
 
-// Thrown by pp_fail; run_preprocessor reports the message, removes the output and returns 1.
+// Thrown by pp_fail; run_preprocessor reports the message, drops the output and returns 1.
 struct Failure {
   std::string message;  // may be empty: then only the location line is printed
 };
+
+// Thrown when the caller's hook refused an input file; nothing is reported here.
+struct InputRefused {};
 
 [[noreturn]] inline void pp_fail(std::string_view message) { throw Failure{std::string(message)}; }
 

@@ -7,23 +7,16 @@
 
 #include "asm/preproc/failure.hpp"
 #include "asm/preproc/texts.hpp"
+#include "fileio/input_file.hpp"
 
 namespace preproc {
 
 namespace {
 
-// A descriptor for reading path, or -1. A directory opens on this system but has no lines: it
-// counts as not found, so the search goes on.
-int open_input(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+// A descriptor for reading path, or -1. Only a regular file is read: a directory, a FIFO or a
+// device counts as not found (the search goes on), so that none can block the run or feed it
+// without end.
+int open_input(const std::string& path) { return fileio::open_regular_for_reading(path.c_str()); }
 
 }  // namespace
 
@@ -35,6 +28,7 @@ void IncludeStack::add_directory(std::string_view directory) {
 void IncludeStack::push(std::string_view name, bool search) {
   if (frames_.size() == kMaxOpenFiles) pp_fail(texts::kTooManyFiles);
   if (name.empty()) {
+    check_input(STDIN_FILENO, "stdin");
     frames_.push_back(std::make_unique<FileFrame>("stdin", STDIN_FILENO, false));
     return;
   }
@@ -50,7 +44,16 @@ void IncludeStack::push(std::string_view name, bool search) {
     }
   }
   if (fd < 0) pp_fail(texts::kCannotOpenFile);
-  frames_.push_back(std::make_unique<FileFrame>(std::move(path), fd, true));
+  auto frame = std::make_unique<FileFrame>(std::move(path), fd, true);
+  check_input(fd, frame->path);
+  frames_.push_back(std::move(frame));
+}
+
+void IncludeStack::check_input(int fd, const std::string& path) const {
+  if (input_check_ == nullptr || !*input_check_) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return;
+  if (!(*input_check_)(info, path)) throw InputRefused{};
 }
 
 }  // namespace preproc

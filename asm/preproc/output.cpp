@@ -1,26 +1,39 @@
 // The preprocessed text: the -o file or standard output, written through one large buffer.
 #include "asm/preproc/output.hpp"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
 namespace preproc {
 
-Output::Output() : buffer_(new char[kCapacity]) {}
+Output::Output() : fd_(STDOUT_FILENO), buffer_(new char[kCapacity]) {}
 
-Output::~Output() {
-  if (file_ != nullptr) close();
-}
+Output::~Output() { discard(); }
 
 bool Output::open(const char* path) {
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return false;
-  struct stat info;
-  regular_ = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-  file_ = file;
-  name_ = path;
+  if (!file_.open(path)) return false;
+  fd_ = -1;
+  named_ = true;
+  return true;
+}
+
+void Output::use_descriptor(int fd) {
+  fd_ = fd;
+  named_ = true;
+}
+
+bool Output::write_out(const char* bytes, std::size_t size) {
+  if (fd_ < 0) return file_.write(bytes, size);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
@@ -28,7 +41,7 @@ void Output::put(std::string_view text) {
   if (text.size() > kCapacity - used_) {
     flush();
     if (text.size() > kCapacity) {
-      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) write_failed_ = true;
+      if (!write_out(text.data(), text.size())) write_failed_ = true;
       return;
     }
   }
@@ -37,7 +50,7 @@ void Output::put(std::string_view text) {
 }
 
 void Output::flush() {
-  if (used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) write_failed_ = true;
+  if (used_ > 0 && !write_failed_ && !write_out(buffer_.get(), used_)) write_failed_ = true;
   used_ = 0;
 }
 
@@ -53,17 +66,20 @@ void Output::line_marker(int number, std::string_view path) {
 void Output::noline_marker() { put(";#noline\n"); }
 
 bool Output::close() {
-  if (file_ == nullptr) return !write_failed_;
   flush();
-  if (std::fflush(file_) != 0) write_failed_ = true;
-  if (named() && std::fclose(file_) != 0) write_failed_ = true;
-  file_ = nullptr;
+  if (fd_ < 0 && file_.is_open() && (write_failed_ || !file_.commit())) write_failed_ = true;
   return !write_failed_;
 }
 
 void Output::discard() {
-  close();
-  if (named() && regular_) std::remove(name_.c_str());
+  // Standard output or the caller's file keep what was done before the stop; a named file
+  // does not.
+  if (fd_ >= 0) {
+    flush();
+  } else {
+    used_ = 0;
+  }
+  file_.discard();
 }
 
 }  // namespace preproc

@@ -2,23 +2,27 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "fileio/output_file.hpp"
 
 namespace preproc {
 
 class Output {
  public:
   Output();
-  ~Output();  // flushes and closes without reporting: use close() or discard() to finish
+  ~Output();  // drops an -o file that was not closed
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Creates or truncates path and writes there from now on. False when it cannot be opened.
+  // Writes to path from now on, by fileio::OutputFile's rule: nothing reaches an existing file
+  // before close(). False when it may not or cannot be written.
   bool open(const char* path);
-  bool named() const { return !name_.empty(); }
+  // Writes to fd from now on, a file the caller owns and removes.
+  void use_descriptor(int fd);
+  bool named() const { return named_; }
 
   void line(std::string_view text) {
     put(text);
@@ -30,10 +34,10 @@ class Output {
   // ";#noline": the lines up to the next marker are not counted.
   void noline_marker();
 
-  // Flushes and closes. False when some of the text could not be written.
+  // Flushes and completes the file. False when some of the text could not be written.
   bool close();
-  // After a stop: closes and deletes the -o file. A non-regular file (a device such as
-  // /dev/null) is never deleted.
+  // After a stop: drops what was written to the -o file (a file that existed stays as it was);
+  // on standard output the text written so far is flushed.
   void discard();
 
  private:
@@ -43,11 +47,12 @@ class Output {
   }
   void put(std::string_view text);
   void flush();
+  bool write_out(const char* bytes, std::size_t size);
 
   static constexpr std::size_t kCapacity = 64 * 1024;
-  std::FILE* file_ = stdout;
-  std::string name_;
-  bool regular_ = false;
+  int fd_;  // standard output until -o names a file
+  bool named_ = false;
+  fileio::OutputFile file_{0666, fileio::OutputFile::PartialFile::remove, false};
   bool write_failed_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -30,7 +30,8 @@ class QuietOptionScanner {
 
 // Scans the options into state and source (empty: standard input). False when -v or -h has
 // answered and nothing is to be preprocessed.
-bool scan_options(RunState& state, int argc, char* argv[], std::string& source) {
+bool scan_options(RunState& state, int argc, char* argv[], std::string& source,
+                  const Hooks& hooks) {
   const char* program = argc > 0 ? argv[0] : texts::kProgramName;
   if (argc < 1) return true;
   QuietOptionScanner quiet;
@@ -52,7 +53,11 @@ bool scan_options(RunState& state, int argc, char* argv[], std::string& source) 
         break;
       case 'o':
         if (state.output.named()) pp_fail(texts::kOutputAlreadyGiven);
-        if (!state.output.open(optarg)) pp_fail(texts::kCannotOpenOutput);
+        if (hooks.output_fd >= 0) {
+          state.output.use_descriptor(hooks.output_fd);
+        } else if (!state.output.open(optarg)) {
+          pp_fail(texts::kCannotOpenOutput);
+        }
         break;
       case 'v':
         std::fprintf(stderr, texts::kVersionLine, texts::kProgramName, texts::kVersion,
@@ -106,11 +111,14 @@ void report_stop(RunState& state, const std::string& message) {
 
 }  // namespace
 
-int run_preprocessor(int argc, char* argv[]) {
+int run_preprocessor(int argc, char* argv[]) { return run_preprocessor(argc, argv, Hooks{}); }
+
+int run_preprocessor(int argc, char* argv[], const Hooks& hooks) {
   RunState state;
+  state.files.set_input_check(&hooks.accept_input);
   try {
     std::string source;
-    if (!scan_options(state, argc, argv, source)) {
+    if (!scan_options(state, argc, argv, source, hooks)) {
       state.output.close();
       return 0;
     }
@@ -122,6 +130,9 @@ int run_preprocessor(int argc, char* argv[]) {
     report_stop(state, failure.message);
     state.output.discard();
     return 1;
+  } catch (const InputRefused&) {
+    state.output.discard();
+    return kInputRefused;
   }
 }
 

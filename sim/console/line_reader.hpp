@@ -1,8 +1,8 @@
-// Reading console lines: GNU Readline on a terminal, plain lines from anything else.
+// Reading console lines through GNU Readline, from a terminal or from anything else.
 //
-// From a pipe or a file the prompt is printed on the console's output and the line is read
-// without any terminal handling, so the output holds exactly the prompts and the command
-// output, never an echo of the input or a terminal control sequence.
+// From a pipe or a file Readline prints the prompt and echoes each line after it, as at a
+// terminal; the echo never holds a terminal control sequence, so a scripted session prints the
+// same bytes whatever the terminal (TERM, the user's init file, a terminal on the output).
 #pragma once
 
 #include <cstdio>
@@ -13,7 +13,8 @@ namespace console {
 
 class LineReader {
  public:
-  // Uses Readline only when in is the standard input and a terminal.
+  // Reads from in and echoes on out. Readline keeps its terminal behaviour only when in is the
+  // standard input and a terminal.
   LineReader(std::FILE* in, std::FILE* out);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -26,7 +27,6 @@ class LineReader {
 
  private:
   std::FILE* in_;
-  std::FILE* out_;
   bool terminal_;
   bool ended_ = false;
 };

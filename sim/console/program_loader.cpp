@@ -1,12 +1,15 @@
 // The program loader: header, label table and code image of a program file.
 #include "sim/console/program_loader.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "fileio/input_file.hpp"
 #include "isa/program_file.hpp"
 #include "sim/console/texts.hpp"
 
@@ -56,7 +59,10 @@ void read_labels(std::FILE* file, std::uint32_t table_size, LabelTable& labels) 
 }  // namespace
 
 bool load_program(const char* path, sim::Machine& machine, LabelTable& labels, std::FILE* out) {
-  File file{std::fopen(path, "rb")};
+  // Only a regular file: a FIFO would block the start-up, a device feed it anything.
+  const int fd = fileio::open_regular_for_reading(path);
+  File file{fd >= 0 ? ::fdopen(fd, "rb") : nullptr};
+  if (fd >= 0 && !file) ::close(fd);
   if (!file) {
     std::fprintf(out, texts::kCannotOpenProgram, path);
     return false;

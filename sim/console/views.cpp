@@ -120,7 +120,7 @@ void show_state(std::FILE* out, const sim::Machine& machine, bool all, const Lab
 void show_memory(std::FILE* out, const sim::Machine& machine, sim::Address address,
                  std::int32_t count) {
   show_words(out, address, count, [&](sim::Address a, sim::Word& w) {
-    machine.memory.memory_read_direct(a, &w, 1);
+    machine.memory.peek_direct(a, &w, 1);
     return true;
   });
 }

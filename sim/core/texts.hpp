@@ -8,4 +8,8 @@ inline constexpr char kRegisterWrite[] = "REGTO.\t\t RGTO = %d\t\t\t\tCiclo = %d
 // Printed on standard output when the pipeline raises an exception: number, address.
 inline constexpr char kExceptionRaised[] = "\n Se ha producido la excepcion %u en la direccion %u";
 
+// Printed on standard error, once, when a write to the trace file fails: the file's name and the
+// system's description of the error. Tracing stops there; the run goes on.
+inline constexpr char kTraceWriteFailed[] = "ERROR al escribir el fichero de traza %s: %s\n";
+
 }  // namespace sim::texts

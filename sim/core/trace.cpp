@@ -1,14 +1,21 @@
 // Opening, flushing and closing the trace file.
 #include "sim/core/trace.hpp"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
+
+#include "sim/core/texts.hpp"
 
 namespace sim {
 
 Trace::~Trace() {
   if (file_ == nullptr) return;
   drain();
-  std::fclose(file_);
+  if (file_ != nullptr && std::fclose(file_) != 0) {
+    file_ = nullptr;
+    write_failed();
+  }
 }
 
 namespace {
@@ -78,11 +85,13 @@ bool format_plain(char* text, std::size_t size, std::size_t& length, const char*
 
 }  // namespace
 
-bool Trace::open(const char* path) {
+bool Trace::open(const char* path, std::FILE* errors) {
   if (file_ != nullptr) {
     drain();
-    std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);
   }
+  errors_ = errors;
+  path_ = path;
   file_ = std::fopen(path, "w");
   if (file_ != nullptr && buffer_ == nullptr) {
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
@@ -91,7 +100,15 @@ bool Trace::open(const char* path) {
 }
 
 void Trace::drain() {
-  if (used_ != 0) std::fwrite(buffer_.get(), 1, used_, file_);
+  if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) write_failed();
+  used_ = 0;
+}
+
+void Trace::write_failed() {
+  const int error = errno;
+  std::fprintf(errors_, texts::kTraceWriteFailed, path_.c_str(), std::strerror(error));
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
   used_ = 0;
 }
 
@@ -112,7 +129,7 @@ void Trace::write_list(const char* format, va_list args) {
     used_ += length;
   } else {
     drain();
-    std::vfprintf(file_, format, again);
+    if (file_ != nullptr && std::vfprintf(file_, format, again) < 0) write_failed();
   }
   va_end(again);
 }
@@ -130,7 +147,7 @@ void Trace::line(const char* format, ...) {
 void Trace::flush() {
   if (file_ == nullptr) return;
   drain();
-  std::fflush(file_);
+  if (file_ != nullptr && std::fflush(file_) != 0) write_failed();
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace sim {
 
@@ -16,7 +17,9 @@ class Trace {
   ~Trace();
 
   // Creates (truncates) the file; false when it cannot be created, and lines then go nowhere.
-  bool open(const char* path);
+  // The first write to the file that fails (a full disk) is reported on errors, naming the file,
+  // and closes it: lines go nowhere from then on.
+  bool open(const char* path, std::FILE* errors = stderr);
   bool is_open() const { return file_ != nullptr; }
   bool enabled() const { return enabled_; }
   void toggle() { enabled_ = !enabled_; }
@@ -45,8 +48,11 @@ class Trace {
   void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void write_list(const char* format, va_list args);
   void drain();
+  void write_failed();
 
   std::FILE* file_ = nullptr;
+  std::FILE* errors_ = stderr;
+  std::string path_;
   bool enabled_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

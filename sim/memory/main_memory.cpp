@@ -54,12 +54,20 @@ Word* MainMemory::create_page(Address base) {
   throw MemoryExhausted{true};
 }
 
-Word* MainMemory::page_for_write(Address word_address) {
+Word* MainMemory::page_of_access(Address word_address) {
   Word* page = direct_[word_address / kPageBytes];
   return page != nullptr ? page : create_page(word_address & ~(kPageBytes - 1));
 }
 
-void MainMemory::memory_read_direct(Address address, Word* dest, int count) const {
+void MainMemory::memory_read_direct(Address address, Word* dest, int count) {
+  if (address > kMemoryLimit) return;
+  for (int i = 0; i < count && i < 2; ++i) {
+    const Address a = (address & ~3u) + 4u * i;
+    dest[i] = page_of_access(a)[(a % kPageBytes) / 4];
+  }
+}
+
+void MainMemory::peek_direct(Address address, Word* dest, int count) const {
   if (address > kMemoryLimit) return;
   for (int i = 0; i < count && i < 2; ++i) {
     const Address a = (address & ~3u) + 4u * i;
@@ -72,7 +80,7 @@ void MainMemory::memory_write_direct(Address address, const Word* source, int co
   if (address > kMemoryLimit) return;
   for (int i = 0; i < count && i < 2; ++i) {
     const Address a = (address & ~3u) + 4u * i;
-    page_for_write(a)[(a % kPageBytes) / 4] = source[i];
+    page_of_access(a)[(a % kPageBytes) / 4] = source[i];
   }
 }
 

@@ -78,15 +78,19 @@ class MainMemory {
   // Access time is used as min(value, 10), and 0 or 1 as 2; 0 modules as 1, more than 10 as 10.
   void memory_init(unsigned access_time, unsigned modules);
 
-  // Storage without timing. count is 1 or 2; the second word is at address + 4. Above
-  // kMemoryLimit a read leaves dest unchanged and a write does nothing. A read of a page never
-  // written sees zeros and creates no page.
-  void memory_read_direct(Address address, Word* dest, int count) const;
+  // Storage without timing, as the program's own accesses reach it (the controller, the load/
+  // store unit): count is 1 or 2; the second word is at address + 4. Above kMemoryLimit a read
+  // leaves dest unchanged and a write does nothing. A page is created, zero-filled, when a read
+  // or a write first touches it, so reads count towards the page limit as writes do.
+  void memory_read_direct(Address address, Word* dest, int count);
   void memory_write_direct(Address address, const Word* source, int count);
   void memory_load_words(Address address, const Word* words, std::size_t n);
+  // The console's reads (displays, listings, breakpoint checks): a page never written reads as
+  // zeros and is not created, so looking at memory can never end the simulator.
+  void peek_direct(Address address, Word* dest, int count) const;
   Word read_word(Address address) const {
     Word w = 0;
-    memory_read_direct(address, &w, 1);
+    peek_direct(address, &w, 1);
     return w;
   }
 
@@ -131,7 +135,8 @@ class MainMemory {
   };
 
   const Word* page_of(Address word_address) const { return direct_[word_address / kPageBytes]; }
-  Word* page_for_write(Address word_address);
+  // The page of a program's access, created when first touched.
+  Word* page_of_access(Address word_address);
   Word* create_page(Address base);
 
   MemoryRequest& stage_at(unsigned i) { return stages_[(base_ + i) % stage_count_]; }

@@ -209,10 +209,13 @@ void LoadStoreUnit::activate_head(Machine& m) {
   if (m.misaligned_log != nullptr) {
     m.misaligned_log->push_back({r.address, m.cpu.get_pc(), r.pc, r.size == AccessSize::halfword});
   }
-  // Memory is not touched and the destination keeps its value. An exchange had reserved its
-  // rd like a load, so it gives it back too.
-  release_destinations(m);
-  r.destination = 0;
+  // Memory is not touched and the destination keeps its value. A load gives its destination up
+  // and completes aimed at r0; an exchange keeps rd, reserved since admission, and writes it
+  // back with the value it held then, which is still its value.
+  if (r.kind == AccessKind::load) {
+    release_destinations(m);
+    r.destination = 0;
+  }
   r.size = AccessSize::word;
   r.step = Step::complete;
 }

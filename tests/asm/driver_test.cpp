@@ -47,7 +47,12 @@ TEST(CommandLine, EntryByNumberOrName) {
   EXPECT_EQ(parse({"-e", "0x40"}).entry_value, 0);
   EXPECT_EQ(parse({"-e", "4294967295"}).entry_value, -1);
   EXPECT_EQ(parse({"-e", "start"}).entry_name, "start");
-  EXPECT_EQ(parse({"-e", "start", "-e", "8"}).entry_name, "");
+  // The first -e stands, whichever kind either is.
+  EXPECT_EQ(parse({"-e", "start", "-e", "8"}).entry_name, "start");
+  EXPECT_EQ(parse({"-e", "start", "-e", "8"}).entry_value, 0);
+  EXPECT_EQ(parse({"-e", "8", "-e", "start"}).entry_value, 8);
+  EXPECT_EQ(parse({"-e", "8", "-e", "start"}).entry_name, "");
+  EXPECT_EQ(parse({"-e", "one", "-e", "two"}).entry_name, "one");
   EXPECT_FALSE(parse({"-o", "x"}).byte_order);
   EXPECT_EQ(parse({"-m", "b"}).byte_order, ByteOrder::big);
   EXPECT_FALSE(parse({"-o", "x"}).source);

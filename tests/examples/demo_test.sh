@@ -20,7 +20,7 @@ expect '^configuracion: ../examples/serie-directa-cb.cfg Instrucciones: suma_vec
 expect '^ PC=256 '
 expect '^88110> E$'
 # The row of the word at suma (540): its block's address, three blank columns, the total.
-grep -A1 -- '^88110> V C suma 1$' "$out" | grep -q '^ *528  *75040000$' ||
+grep -A2 -- '^88110> V C suma 1$' "$out" | grep -q '^ *528  *75040000$' ||
   { echo "FAIL V C suma 1 does not show the total 75040000"; failures=$((failures + 1)); }
 expect '^88110> S$'
 expect '^ESTADISTICAS DE LA CACHE DE DATOS:$'

@@ -231,13 +231,15 @@ class Scratch {
 };
 
 // The output of each command: piece 0 is the start-up display, piece k what the k-th command
-// printed before the next prompt.
+// printed before the next prompt. The echo of the command line after its prompt is left out.
 std::vector<std::string> split_at_prompts(const std::string& out) {
   std::vector<std::string> pieces;
   std::size_t from = 0;
-  for (std::size_t at; (at = out.find(kPrompt, from)) != std::string::npos;
-       from = at + sizeof kPrompt - 1) {
+  for (std::size_t at; (at = out.find(kPrompt, from)) != std::string::npos;) {
     pieces.push_back(out.substr(from, at - from));
+    from = at + sizeof kPrompt - 1;
+    const std::size_t echo_end = out.find('\n', from);
+    if (echo_end != std::string::npos) from = echo_end + 1;
   }
   pieces.push_back(out.substr(from));
   return pieces;

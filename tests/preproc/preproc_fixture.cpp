@@ -112,6 +112,7 @@ RunResult PreprocTest::run(const std::vector<std::string>& args, const std::stri
 
 RunResult PreprocTest::preprocess(const std::string& source, std::vector<std::string> options) {
   write("src.s", source);
+  std::filesystem::remove(dir_ / "out.s");  // a stop must leave none: start without one
   options.insert(options.end(), {"-f", "src.s", "-o", "out.s"});
   return run(options);
 }

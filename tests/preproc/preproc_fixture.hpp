@@ -29,7 +29,7 @@ class PreprocTest : public ::testing::Test {
   // Runs with "procpp" followed by args; output is the file named by the first -o, or standard
   // output without -o. stdin_text, when given, is standard input.
   RunResult run(const std::vector<std::string>& args, const std::string* stdin_text = nullptr);
-  // Writes source to src.s and runs "-f src.s -o out.s" after the extra options.
+  // Writes source to src.s, removes out.s, and runs "-f src.s -o out.s" after the extra options.
   RunResult preprocess(const std::string& source, std::vector<std::string> options = {});
   // Preprocesses source and expects a stop that prints errors and leaves no output file.
   void expect_stop(const std::string& source, const std::string& errors,

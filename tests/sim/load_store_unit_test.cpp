@@ -249,6 +249,39 @@ TEST(LoadStoreUnit, AlignmentErrors) {
   }
 }
 
+// A misaligned exchange writes its rd back with the value it already holds (a misaligned load
+// aims its writeback at r0): in both modes the trace names rd, and rd and memory are unchanged.
+TEST(LoadStoreUnit, MisalignedExchangeKeepsItsDestination) {
+  struct Case {
+    InstructionWord access;
+    const char* access_line;
+    const char* register_line;
+  };
+  const Case cases[] = {
+      {xmem(3, 2, 5), "DIR: 0x1001 LD REG=3 VALOR=21845", "RGTO = 3\t"},
+      {ld(3, 2, 1),   "DIR: 0x1001 LD REG=0 VALOR=",      "RGTO = 0\t"},
+  };
+  for (const bool serial : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(serial ? "serial " : "parallel ") + c.access_line);
+      Rig rig{test::engine_config(serial)};
+      rig.load(kStart, {c.access, kStop});
+      const Word memory = 0x11223344;
+      rig.m.memory.memory_write_direct(kData, &memory, 1);
+      rig.set(2, kData);
+      rig.set(3, 0x5555);
+      rig.set(5, 1);
+      EXPECT_EQ(rig.run(), StopCode::end);
+      const std::string trace = rig.trace();
+      EXPECT_NE(trace.find(c.access_line), std::string::npos) << trace;
+      EXPECT_NE(trace.find(c.register_line), std::string::npos) << trace;
+      EXPECT_EQ(rig.reg(3), 0x5555u);
+      EXPECT_EQ(rig.m.memory.read_word(kData), memory);
+      EXPECT_TRUE(rig.m.cpu.register_is_free(3));
+    }
+  }
+}
+
 // The round trips of both byte orders, with and without a copy-back data cache. r1 = 0x11223344
 // is stored at A; its bytes and halfwords are read; 0xAA is stored at A+1 and 0xBEEF at A+2; a
 // pair is stored at A+8 and read back. Little-endian, memory holds register values byte-reversed

@@ -62,17 +62,25 @@ TEST(MainMemoryStorage, WordsPagesAndTheAddressLimit) {
   EXPECT_EQ(m.read_word(0x800), 0x22222222u);
   EXPECT_EQ(m.pages_in_use(), 2u);
 
+  // A page never written reads as zeros: the console's look creates no page, a program's read
+  // creates it as a write would.
   Word out[2] = {7, 7};
-  m.memory_read_direct(0x100000, out, 2);  // never written: zeros, and no page is made
+  m.peek_direct(0x100000, out, 2);
   EXPECT_EQ(out[0], 0u);
   EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(m.read_word(0x100800), 0u);
   EXPECT_EQ(m.pages_in_use(), 2u);
+  out[0] = out[1] = 7;
+  m.memory_read_direct(0x100000, out, 2);
+  EXPECT_EQ(out[0], 0u);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(m.pages_in_use(), 3u);
 
   out[0] = out[1] = 7;
   m.memory_write_direct(0x2000004, pair, 1);  // above the limit: nothing happens
   m.memory_read_direct(0x2000004, out, 2);
   EXPECT_EQ(out[0], 7u);
-  EXPECT_EQ(m.pages_in_use(), 2u);
+  EXPECT_EQ(m.pages_in_use(), 3u);
   m.memory_write_direct(0x2000000, pair, 2);  // at the limit: both words are served
   m.memory_read_direct(0x2000000, out, 2);
   EXPECT_EQ(out[0], 0x11111111u);
@@ -88,19 +96,31 @@ TEST(MainMemoryStorage, The129thPageEndsTheSimulator) {
   Controller c(5, 1);
   const Word v = 1;
   for (Address page = 0; page < 128; ++page) {
-    c.memory.memory_write_direct(page * 2048 * 3, &v, 1);  // every page, whatever its home slot
+    EXPECT_EQ(c.memory.read_word(page * 2048 * 5), 0u);  // the console's looks make no page
+  }
+  EXPECT_EQ(c.memory.pages_in_use(), 0u);
+  for (Address page = 0; page < 128; ++page) {
+    Word w = 0;
+    // every page, whatever its home slot; reads and writes alike
+    if (page % 2 == 0) {
+      c.memory.memory_write_direct(page * 2048 * 3, &v, 1);
+    } else {
+      c.memory.memory_read_direct(page * 2048 * 3, &w, 1);
+    }
   }
   EXPECT_EQ(c.memory.pages_in_use(), 128u);
   c.memory.memory_write_direct(5 * 2048 * 3 + 8, &v, 1);  // an existing page still takes words
   testing::internal::CaptureStderr();
   try {
-    c.memory.memory_write_direct(0x1FFF800, &v, 1);
+    Word w = 0;
+    c.memory.memory_read_direct(0x1FFF800, &w, 1);  // a program's read of a 129th page
     ADD_FAILURE() << "no failure";
   } catch (const sim::MemoryExhausted& failure) {
     EXPECT_TRUE(failure.page_table_full);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\nERROR en asignaci\363n de memoria principal");
+  EXPECT_EQ(c.memory.read_word(0x1FFF000), 0u);  // the console still looks anywhere
 }
 
 TEST(MainMemoryTiming, ReadAnsweredAfterAccessTimeMinusOne) {

@@ -50,4 +50,29 @@ TEST(Trace, LinesAreWrittenAsPrintfWritesThem) {
   EXPECT_EQ(read_file(path), expected);
 }
 
+// A write that fails (here: a full device) is reported once, naming the file, and ends the
+// trace; the lines after it go nowhere and report nothing more.
+TEST(Trace, FirstFailedWriteIsReportedOnceAndEndsTheTrace) {
+  std::FILE* errors = std::tmpfile();
+  {
+    sim::Trace trace;
+    ASSERT_TRUE(trace.open("/dev/full", errors));
+    trace.toggle();
+    trace.line("first %d\n", 1);
+    trace.flush();
+    EXPECT_FALSE(trace.active());
+    EXPECT_TRUE(trace.enabled());
+    trace.line("second %d\n", 2);
+    trace.flush();
+    trace.toggle();
+    trace.toggle();
+    trace.line("%08X\n", 3u);  // the fallback path
+  }
+  std::rewind(errors);
+  std::string text;
+  for (int c; (c = std::getc(errors)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(errors);
+  EXPECT_EQ(text, "ERROR al escribir el fichero de traza /dev/full: No space left on device\n");
+}
+
 }  // namespace

@@ -1,0 +1,1 @@
+uno: data 1

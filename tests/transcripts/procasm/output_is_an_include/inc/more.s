@@ -1,0 +1,1 @@
+dos: data 2

@@ -1,0 +1,1 @@
+inicio: or r1, r0,

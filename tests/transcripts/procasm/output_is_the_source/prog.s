@@ -1,0 +1,2 @@
+inicio: or r1, r0, 10
+	stop
