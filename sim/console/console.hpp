@@ -37,6 +37,7 @@ class Console {
   void view(std::string_view rest);
   void write_word(std::string_view rest);
   void toggle_trace();
+  void diagram(std::string_view rest);
   std::optional<std::uint32_t> address(std::string_view text);
   // The optional count after the address: false after a syntax error.
   bool read_count(const std::vector<std::string_view>& tokens, std::uint32_t& count);
