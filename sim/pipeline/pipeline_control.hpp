@@ -47,6 +47,19 @@ struct PipelineControl {
   Address redirect_b = kNoAddress;
   Address sequential_next = kNoAddress;
 
+  // What the branch unit tells the front end (parallel mode; serial mode writes targets straight
+  // into the PC). The PC changes only in the next-PC choice at the end of the cycle, which takes
+  // the first of: a target set when a branch issues (redirect_a, which also drops a pending
+  // redirect_b), a target set when a branch resolves (redirect_b), the address after the words
+  // fetch has brought (sequential_next). A candidate not taken stays for a later cycle.
+  void redirect_at_issue(Address target) { redirect_a = target; }
+  void redirect_at_resolution(Address target) { redirect_b = target; }
+  // The next normal cycle does not fetch: a group it would start now is off the branch's path.
+  void skip_next_fetch() { skip_fetch = true; }
+  // A jmp or jsr waits for its target register: fetch starts nothing until it resumes.
+  void stop_fetch() { fetch_stopped = true; }
+  void resume_fetch() { fetch_stopped = false; }
+
   // A bb0 or bb1 issues, and resolves. Once the program has ended neither changes anything: a
   // branch placed after the end marker must not bring the run back to life.
   void start_speculating() {

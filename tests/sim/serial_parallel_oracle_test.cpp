@@ -9,6 +9,7 @@
 #include "cache_rig.hpp"
 #include "isa/disassembler.hpp"
 #include "pipeline_fixture.hpp"
+#include "sim/pipeline/invariants.hpp"
 
 using isa::Form;
 using sim::StopCode;
@@ -386,6 +387,8 @@ class SlowRegisters {
  public:
   // Registers r2 to last.
   SlowRegisters(unsigned seed, unsigned last) : random_(seed), count_(last - 1) {}
+  // The register it keeps reserved, as a scoreboard bit.
+  std::uint32_t held() const { return held_ == 0 ? 0 : 1u << (held_ - 1); }
   void step(sim::Machine& m) {
     if (held_ != 0) {
       // An exception's purge frees every register, this one too, as it withdraws every unit's
@@ -512,6 +515,7 @@ struct Outcome {
   // With exceptions permitted, the exceptions reported (code, address), the run resumed after
   // each one as the E command does.
   std::vector<std::pair<unsigned, sim::Address>> exceptions;
+  std::string invariants;  // what the invariants check found broken, if anything
 };
 
 // Runs until the end marker retires (the run driver's "Fin ejecucion") or the bound is reached.
@@ -527,10 +531,16 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
     rig.load(kSubroutines + 0x100 * i, p.subroutines[i]);
   }
   rig.load(kBase, p.main);
-  Outcome o{StopCode::cycle, {}, 0, {}, 0, {}, {}};
+  Outcome o{StopCode::cycle, {}, 0, {}, 0, {}, {}, {}};
   for (int cycle = 0; cycle < 100000 && o.code != StopCode::end; ++cycle) {
     if (slow != nullptr) slow->step(rig.m);
     o.code = sim::run_step(rig.m);
+    // Checked every cycle: a fault shows where it happens, not hundreds of cycles later.
+    const std::string broken = sim::check_invariants(rig.m, slow != nullptr ? slow->held() : 0);
+    if (!broken.empty()) {
+      o.invariants = "after cycle " + std::to_string(rig.m.cpu.cycle - 1) + ":\n" + broken;
+      break;
+    }
     if (o.code == StopCode::exception) {
       o.exceptions.emplace_back(rig.m.control.exception_code, rig.m.control.exception_address);
     }
@@ -574,6 +584,8 @@ void expect_same_outcome(unsigned seed, const config::ConfigRecord& machine, con
   SlowRegisters slow_parallel(seed, last);
   const Outcome serial = run(serial_machine, p, slow_registers ? &slow_serial : nullptr);
   const Outcome parallel = run(parallel_machine, p, slow_registers ? &slow_parallel : nullptr);
+  ASSERT_EQ(serial.invariants, "") << "seed " << seed << " (serial)\n" << listing(p);
+  ASSERT_EQ(parallel.invariants, "") << "seed " << seed << " (parallel)\n" << listing(p);
   ASSERT_EQ(serial.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(parallel.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.registers, parallel.registers) << "seed " << seed << "\n" << listing(p);
