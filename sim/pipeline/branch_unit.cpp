@@ -259,6 +259,7 @@ int BranchUnit::advance(Machine& m) {
   if (target_arrived && m.stages.count(kFetchList) == 0 &&
       m.cpu.get_pc() != (value_ & ~3u)) {
     m.control.skip_next_fetch();
+    ++m.control.guards.fetches_skipped;
   }
   if (done) busy_ = false;
   return busy_ ? 1 : 0;
