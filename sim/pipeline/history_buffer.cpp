@@ -301,7 +301,7 @@ void history_retire(Machine& m) {
     history_remove_head(m);
   }
   remove_executed_heads(m);
-  if (h.empty()) return;
+  if (h.empty() || m.control.run_state == RunState::ended) return;
   HistoryEntry& head = h[0];
   if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
