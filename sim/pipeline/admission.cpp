@@ -81,6 +81,16 @@ void discard_result(Machine& m, UnitRecord& record) {
   record.width = 1;
 }
 
+std::uint32_t pending_destinations(const UnitRecord& record) {
+  if (!record.busy || record.destination == 0) return 0;
+  std::uint32_t mask = 1u << (record.destination - 1);
+  if (record.width == 2 && record.destination != kControlRegister) {
+    const unsigned partner = (record.destination + 1u) % 32;
+    if (partner != 0) mask |= 1u << (partner - 1);
+  }
+  return mask;
+}
+
 bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq) {
   if (!record.busy || record.seq != seq) return false;
   release_destination(m, record);

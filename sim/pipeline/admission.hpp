@@ -60,6 +60,10 @@ constexpr bool is_integer_exception(core::Status status) {
   return status != core::kNormal && status < core::kFpInvalid;
 }
 
+// The scoreboard bits of the register(s) a busy record will write (none once its result has been
+// discarded).
+std::uint32_t pending_destinations(const UnitRecord& record);
+
 // A squash: when the record holds the instruction, releases its destination reservation(s) and
 // frees it. true: it was held.
 bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq);

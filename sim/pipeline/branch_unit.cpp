@@ -38,12 +38,15 @@ bool is_subroutine_call(BranchKind kind) {
 bool is_jump(BranchKind kind) { return kind == BranchKind::jmp || kind == BranchKind::jsr; }
 
 // Serial mode writes a target straight into the PC; parallel mode leaves it to the next-PC
-// selection at the end of the cycle.
-void redirect(Machine& m, Address target, Address& candidate) {
+// choice at the end of the cycle.
+enum class When { at_issue, at_resolution };
+void redirect(Machine& m, Address target, When when) {
   if (m.serial()) {
     m.cpu.set_pc(target);
+  } else if (when == When::at_issue) {
+    m.control.redirect_at_issue(target);
   } else {
-    candidate = target;
+    m.control.redirect_at_resolution(target);
   }
 }
 
@@ -179,7 +182,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
     case BranchKind::jsr:
       if (pending_ != 0) {
         awaiting_target_ = true;
-        m.control.fetch_stopped = !delay_slot_missing(m);
+        if (!delay_slot_missing(m)) m.control.stop_fetch();
       } else {
         redirect_at_issue(m, value_ & ~3u);
       }
@@ -189,7 +192,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
 }
 
 void BranchUnit::redirect_at_issue(Machine& m, Address target) {
-  redirect(m, target, m.control.redirect_a);
+  redirect(m, target, When::at_issue);
   issue_target_ = target;
 }
 
@@ -200,15 +203,15 @@ bool BranchUnit::wait_for_delay_slot(Machine& m) {
     // skipped, or the PC was elsewhere in the issue cycle): fetch it now, before the target.
     if (!refetching_delay_slot_) {
       refetching_delay_slot_ = true;
-      m.control.redirect_a = address_ + 4;
-      m.control.skip_fetch = true;
+      m.control.redirect_at_issue(address_ + 4);
+      m.control.skip_next_fetch();
     }
     return true;
   }
   delay_slot_seen_ = true;
   if (refetching_delay_slot_ && issue_target_ != kNoAddress) {
-    m.control.redirect_b = issue_target_;
-    m.control.skip_fetch = true;
+    m.control.redirect_at_resolution(issue_target_);
+    m.control.skip_next_fetch();
   }
   refetching_delay_slot_ = false;
   return false;
@@ -225,12 +228,12 @@ int BranchUnit::advance(Machine& m) {
   bool target_arrived = false;
   if (awaiting_target_) {
     if (pending_ == 0) {
-      redirect(m, value_ & ~3u, m.control.redirect_b);
+      redirect(m, value_ & ~3u, When::at_resolution);
       awaiting_target_ = false;
-      m.control.fetch_stopped = false;
+      m.control.resume_fetch();
       target_arrived = !m.serial();
     } else if (!m.control.fetch_stopped && !delay_slot_missing(m)) {
-      m.control.fetch_stopped = true;
+      m.control.stop_fetch();
     }
   }
   bool done = false;
@@ -256,7 +259,8 @@ int BranchUnit::advance(Machine& m) {
   // behind: that fetch is skipped, unless the target is that very PC.
   if (target_arrived && m.stages.count(kFetchList) == 0 &&
       m.cpu.get_pc() != (value_ & ~3u)) {
-    m.control.skip_fetch = true;
+    m.control.skip_next_fetch();
+    ++m.control.guards.fetches_skipped;
   }
   if (done) busy_ = false;
   return busy_ ? 1 : 0;
@@ -383,9 +387,9 @@ bool BranchUnit::resolve_bb0(Machine& m) {
   const Address to = target();
   m.trace.line(texts::kBb0Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
   if (parallel) {
-    m.control.redirect_b = to;
+    m.control.redirect_at_resolution(to);
     print_bb0_abort(m.out, static_cast<int>(to));
-    m.control.skip_fetch = true;
+    m.control.skip_next_fetch();
     squash_behind(m);
     // Fetch may have run further down the fall-through, even past the target: all of it goes,
     // and fetch starts again at the target.
@@ -459,8 +463,8 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     for (Address a = to; a != end; a += 4) squash_fetched_conditional(m, a, seq_);
     // What is still conditional in fetch and decode came from further down the predicted path.
     squash_conditional_fetches(m);
-    m.control.redirect_b = in_fetch != kNoAddress ? in_fetch : next;
-    m.control.skip_fetch = true;
+    m.control.redirect_at_resolution(in_fetch != kNoAddress ? in_fetch : next);
+    m.control.skip_next_fetch();
   }
   m.trace.line(texts::kBb1Wrong, static_cast<int>(address_), m.cpu.get_pc(), trace_cycle(m));
   if (!parallel) {

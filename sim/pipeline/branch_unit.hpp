@@ -20,6 +20,11 @@ class BranchUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return busy_; }
+  bool holds(SeqNum seq) const override { return busy_ && seq_ == seq; }
+  // A call writes r1.
+  std::uint32_t pending_destinations() const override {
+    return busy_ && (kind_ == BranchKind::bsr || kind_ == BranchKind::jsr) ? 1u : 0u;
+  }
   // The branch held has yet to read that register (it waits for it).
   bool will_read(unsigned reg) const { return busy_ && pending_ != 0 && pending_ == reg; }
   // The delay slot of the ".n" branch held.

@@ -22,6 +22,8 @@ class DivideUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return record_.busy; }
+  bool holds(SeqNum seq) const override { return record_.busy && record_.seq == seq; }
+  std::uint32_t pending_destinations() const override { return sim::pending_destinations(record_); }
 
  private:
   const core::ComputeFunction compute_;

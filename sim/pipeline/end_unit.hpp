@@ -12,6 +12,8 @@ class EndUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return busy_; }
+  bool holds(SeqNum seq) const override { return busy_ && marker_.seq == seq; }
+  std::uint32_t pending_destinations() const override { return 0; }
 
  private:
   bool busy_ = false;

@@ -18,9 +18,12 @@ bool stops_at_breakpoint(Machine& m, Address pc) {
 }
 
 // A word the bb1 kept from the sequential path, arriving once more with its target's fetch.
-bool duplicate(const FetchState& f, Address address, SeqNum seq) {
-  return f.duplicates_after != kNoSeq && seq >= f.duplicates_after &&
-         address - f.duplicates_from < 4 * f.duplicate_words;
+bool duplicate(Machine& m, Address address, SeqNum seq) {
+  const FetchState& f = m.fetch;
+  const bool copy = f.duplicates_after != kNoSeq && seq >= f.duplicates_after &&
+                    address - f.duplicates_from < 4 * f.duplicate_words;
+  if (copy) ++m.control.guards.duplicates_dropped;
+  return copy;
 }
 
 void fill_slot(DecodeSlot& slot, Address address, InstructionWord word, SeqNum seq) {
@@ -111,12 +114,12 @@ bool fetch_parallel(Machine& m) {
   // A word whose FETCH entry a squash has removed while the access ran is on a wrong path: it
   // is dropped, not decoded.
   StageEntry entry;
-  if (m.stages.remove(kFetchList, f.group_seq, &entry) && !duplicate(f, group, f.group_seq)) {
+  if (m.stages.remove(kFetchList, f.group_seq, &entry) && !duplicate(m, group, f.group_seq)) {
     fill_slot(f.slots[0], group, f.buffer[0], f.group_seq);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode1Full, m.alarms);
   }
   if (m.stages.remove(kFetchList, f.group_seq + 1, &entry) &&
-      !duplicate(f, group + 4, f.group_seq + 1)) {
+      !duplicate(m, group + 4, f.group_seq + 1)) {
     fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
   }
@@ -231,16 +234,21 @@ bool wrong_path_known(const Machine& m) {
 // taken for its own conditional instructions. It also waits out the cycle in which a
 // misprediction is resolved (the branch unit takes no branch once the history has the
 // mispredicted one, a cycle later): the recovery would take its speculation over.
-bool waits_for_undo(const Machine& m, InFlight who, const DecodedWord& d) {
+bool waits_for_undo(Machine& m, InFlight who, const DecodedWord& d) {
   if (wrong_path_known(m)) {
     const std::uint32_t written = m.history.conditional_written();
-    if ((d.touches & written) != 0) return true;
-    if (d.conditional_branch &&
-        (m.history.has_conditional() || misprediction_in_writeback(m))) {
+    if ((d.touches & written) != 0 ||
+        (d.conditional_branch &&
+         (m.history.has_conditional() || misprediction_in_writeback(m)))) {
+      ++m.control.guards.waits_for_undo;
       return true;
     }
   }
-  return m.units.branch.holds_back(m, who, d.touches);
+  if (m.units.branch.holds_back(m, who, d.touches)) {
+    ++m.control.guards.target_path_waits;
+    return true;
+  }
+  return false;
 }
 
 // isa::is_delayed_branch through the decode cache.
@@ -287,6 +295,7 @@ bool decode_issue(Machine& m) {
     // the alarm.
     if (!serial && m.units.branch.busy() &&
         m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
+      ++m.control.guards.exec_list_full_waits;
       if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_exec);
       return consumed;
     }
@@ -305,6 +314,7 @@ bool decode_issue(Machine& m) {
       m.stages.remove(kDecodeList, slot.seq);
       if (m.recorder) m.recorder->squashed(m, slot.seq);
       slot = DecodeSlot{};
+      ++m.control.guards.delay_slot_branches_dropped;
       continue;
     }
     Dispatch outcome;

@@ -38,6 +38,7 @@ void restore_first_value(Machine& m, const HistoryEntry& e, UndoState& u) {
     if (r == 0) continue;
     const std::uint32_t bit = 1u << (r - 1);
     if ((u.restored & bit) != 0) {
+      if (values[k] != u.value[r]) ++m.control.guards.first_values_restored;
       values[k] = u.value[r];
     } else {
       u.restored |= bit;
@@ -255,6 +256,8 @@ void history_undo_marked(Machine& m) {
       continue;
     }
     if (has_run(h[i])) {
+      // An undone write to r0 changes nothing: only one to a register counts as mending.
+      if (written_mask(h[i]) != 0) ++m.control.guards.finished_words_undone;
       restore_first_value(m, h[i], undo);
     } else {
       withdraw(m, h[i].seq);
@@ -313,14 +316,16 @@ void history_retire(Machine& m) {
     history_remove_head(m);
   }
   remove_executed_heads(m);
-  if (h.empty()) return;
+  if (h.empty() || m.control.run_state == RunState::ended) return;
   HistoryEntry& head = h[0];
   if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
     h.undo = UndoState{};
-  } else if (head.kind == HistoryKind::store && !head.conditional) {
+  } else if (head.kind == HistoryKind::store && head.conditional) {
     // A conditional store at the head is on a wrong path the recovery has yet to take out: it
     // never goes ahead.
+    ++m.control.guards.conditional_stores_held;
+  } else if (head.kind == HistoryKind::store) {
     if (Unit* load_store = m.units.at(UnitCode::load_store)) load_store->commit(m, head.seq);
     head.kind = HistoryKind::ordinary;
   } else if (head.kind == HistoryKind::end && !head.conditional &&
@@ -364,6 +369,7 @@ void history_take_back_after_end(Machine& m) {
   HistoryBuffer& h = m.history;
   while (!h.empty() && h[h.size() - 1].kind != HistoryKind::end) {
     const HistoryEntry& e = h[h.size() - 1];
+    ++m.control.guards.taken_back_after_end;
     if (has_run(e)) {
       restore(m, e);
     } else {

@@ -155,6 +155,31 @@ int LoadStoreUnit::cancel(Machine& m, SeqNum seq) {
   return 0;
 }
 
+bool LoadStoreUnit::holds(SeqNum seq) const {
+  for (unsigned i = 0; i < count_; ++i) {
+    if (queue_[i].seq == seq) return true;
+  }
+  return request_.active && !request_.abandoned && request_.seq == seq;
+}
+
+std::uint32_t LoadStoreUnit::pending_destinations() const {
+  std::uint32_t mask = 0;
+  const auto add = [&mask](unsigned reg, bool pair) {
+    if (reg != 0) mask |= 1u << (reg - 1);
+    if (pair && pair_partner(static_cast<std::uint8_t>(reg)) != 0) {
+      mask |= 1u << (pair_partner(static_cast<std::uint8_t>(reg)) - 1);
+    }
+  };
+  for (unsigned i = 0; i < count_; ++i) {
+    const QueueEntry& e = queue_[i];
+    if (e.access.kind != AccessKind::store) add(e.access.rd, e.access.size == AccessSize::double_word);
+  }
+  if (request_.active && !request_.abandoned && request_.kind != AccessKind::store) {
+    add(request_.destination, request_.size == AccessSize::double_word);
+  }
+  return mask;
+}
+
 void LoadStoreUnit::commit(Machine&, SeqNum seq) {
   for (unsigned i = 0; i < count_; ++i) {
     if (queue_[i].seq == seq) {

@@ -28,6 +28,8 @@ class LoadStoreUnit final : public Unit {
   // The store or exchange may now change memory.
   void commit(Machine& m, SeqNum seq) override;
   bool busy() const override { return count_ != 0 || request_.active; }
+  bool holds(SeqNum seq) const override;
+  std::uint32_t pending_destinations() const override;
   // An access is in progress, or the oldest queued one may start (a store or exchange only once
   // it has become the oldest instruction in flight).
   bool can_proceed() const { return request_.active || (count_ != 0 && queue_[0].ready); }

@@ -34,6 +34,23 @@ enum class StopCode : std::uint8_t {
   end = 5,         // the end marker has retired
 };
 
+// How often each rule that mends a fault of the plain algorithm has changed what the machine did.
+// A program that never needs one runs exactly as the plain algorithm has it; the tests show both
+// sides with these counts.
+struct FaultGuards {
+  unsigned waits_for_undo = 0;         // decode held an instruction off a wrong path's registers
+  unsigned target_path_waits = 0;      // decode held a bb1's target path off its sequential words
+  unsigned exec_list_full_waits = 0;   // decode waited for room in EXEC while a branch was held
+  unsigned fetches_skipped = 0;        // a jump's arrival kept fetch off the old sequential path
+  unsigned duplicates_dropped = 0;     // a word a bb1 kept, fetched again, dropped
+  unsigned first_values_restored = 0;  // an undo wrote a register's value from before the path
+  unsigned finished_words_undone = 0;  // words behind a branch undone after they had finished
+  unsigned arrived_words_spared = 0;   // a bb1's predicted words spared by its squash
+  unsigned conditional_stores_held = 0;
+  unsigned delay_slot_branches_dropped = 0;
+  unsigned taken_back_after_end = 0;   // instructions after the end marker taken back
+};
+
 struct PipelineControl {
   RunState run_state = RunState::normal;
   std::uint8_t exception_code = 0;
@@ -46,6 +63,20 @@ struct PipelineControl {
   Address redirect_a = kNoAddress;
   Address redirect_b = kNoAddress;
   Address sequential_next = kNoAddress;
+  FaultGuards guards;
+
+  // What the branch unit tells the front end (parallel mode; serial mode writes targets straight
+  // into the PC). The PC changes only in the next-PC choice at the end of the cycle, which takes
+  // the first of: a target set when a branch issues (redirect_a, which also drops a pending
+  // redirect_b), a target set when a branch resolves (redirect_b), the address after the words
+  // fetch has brought (sequential_next). A candidate not taken stays for a later cycle.
+  void redirect_at_issue(Address target) { redirect_a = target; }
+  void redirect_at_resolution(Address target) { redirect_b = target; }
+  // The next normal cycle does not fetch: a group it would start now is off the branch's path.
+  void skip_next_fetch() { skip_fetch = true; }
+  // A jmp or jsr waits for its target register: fetch starts nothing until it resumes.
+  void stop_fetch() { fetch_stopped = true; }
+  void resume_fetch() { fetch_stopped = false; }
 
   // A bb0 or bb1 issues, and resolves. Once the program has ended neither changes anything: a
   // branch placed after the end marker must not bring the run back to life.

@@ -27,6 +27,8 @@ class SingleSlotUnit final : public Unit {
   void purge(Machine& m) override;
   int cancel(Machine& m, SeqNum seq) override;
   bool busy() const override { return record_.busy; }
+  bool holds(SeqNum seq) const override { return record_.busy && record_.seq == seq; }
+  std::uint32_t pending_destinations() const override { return sim::pending_destinations(record_); }
 
   const UnitRecord& record() const { return record_; }
 

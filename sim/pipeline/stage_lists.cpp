@@ -232,7 +232,10 @@ void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from
     for (int i = static_cast<int>(list.capacity) - 1; i >= 0; --i) {
       const StageEntry& e = list.entries[i];
       if (!e.valid || e.address != address || e.seq <= younger_than) continue;
-      if (e.seq >= spared_from && id != kFetchList) continue;
+      if (e.seq >= spared_from && id != kFetchList) {
+        ++m.control.guards.arrived_words_spared;
+        continue;
+      }
       return take_out_with_history(m, id, i);
     }
   }

@@ -34,6 +34,17 @@ class ThreeStageUnit final : public Unit {
   bool busy() const override {
     return stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
   }
+  bool holds(SeqNum seq) const override {
+    for (const UnitRecord& r : stages_) {
+      if (r.busy && r.seq == seq) return true;
+    }
+    return false;
+  }
+  std::uint32_t pending_destinations() const override {
+    std::uint32_t mask = 0;
+    for (const UnitRecord& r : stages_) mask |= sim::pending_destinations(r);
+    return mask;
+  }
 
  private:
   // The stages in the order an instruction passes them.

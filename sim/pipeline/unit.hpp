@@ -63,6 +63,11 @@ struct Unit {
   virtual void commit(Machine&, SeqNum) {}
   // Op 5: true while work is held (asked of the load/store unit at the end of a program).
   virtual bool busy() const { return false; }
+
+  // For the invariants check: the unit holds that instruction, and the scoreboard bits of the
+  // registers its instructions still have to write.
+  virtual bool holds(SeqNum seq) const = 0;
+  virtual std::uint32_t pending_destinations() const = 0;
 };
 
 }  // namespace sim

@@ -414,6 +414,7 @@ class ExampleRun : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ExampleRun, EndsWithTheWorkedOutState) {
   const Example& example = GetParam();
+  std::string end_pc;  // the same under every configuration: the address after the end marker
   for (const MachineConfig& config : kConfigTable) {
     SCOPED_TRACE(config.name);
     const Outcome& outcome = config.big_endian ? example.big : example.little;
@@ -439,6 +440,12 @@ TEST_P(ExampleRun, EndsWithTheWorkedOutState) {
       EXPECT_FALSE(contains(first_run, "excepcion")) << first_run;
     }
     EXPECT_TRUE(contains(pieces[3], kEnd)) << pieces[3];
+    const std::size_t pc_at = pieces[3].find(" PC=");
+    ASSERT_NE(pc_at, std::string::npos) << pieces[3];
+    const std::string pc = pieces[3].substr(pc_at, pieces[3].find(' ', pc_at + 4) - pc_at);
+    if (end_pc.empty()) end_pc = pc;
+    EXPECT_EQ(pc, end_pc);
+    EXPECT_NE(pc, " PC=0");
     expect_registers(pieces[4], outcome);
     expect_memory({pieces.begin() + 5, pieces.end() - 1}, outcome, config);
   }

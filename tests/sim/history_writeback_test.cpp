@@ -19,6 +19,8 @@ struct RecordingUnit : sim::Unit {
   void purge(sim::Machine&) override {}
   int cancel(sim::Machine&, sim::SeqNum) override { return 1; }
   void commit(sim::Machine&, sim::SeqNum seq) override { commits.push_back(seq); }
+  bool holds(sim::SeqNum) const override { return false; }
+  std::uint32_t pending_destinations() const override { return 0; }
   std::vector<sim::SeqNum> commits;
 };
 

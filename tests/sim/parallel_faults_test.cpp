@@ -278,3 +278,15 @@ TEST(ParallelFaults, AWordOfNoClassInADelaySlot) {
     }
   }
 }
+
+// The division fails (exceptions inhibited) and leaves the history with the end marker behind it:
+// the store after the end marker, now the oldest instruction, must not go ahead.
+TEST(ParallelFaults, AStoreAfterTheEndMarkerBehindAFailedDivision) {
+  Rig rig{test::engine_config(false, 3)};
+  rig.set(12, 0x1000);
+  rig.set(1, 0x5555);
+  rig.load(kStart, {rrr(Form::divs_reg, 3, 3, 5), kStop, st(1, 12, 0), 0, 0, 0});
+  EXPECT_EQ(rig.run(), StopCode::end);
+  EXPECT_EQ(rig.m.memory.read_word(0x1000), 0u);
+  EXPECT_EQ(rig.m.cpu.get_pc(), kStart + 8);
+}

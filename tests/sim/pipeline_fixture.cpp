@@ -1,6 +1,8 @@
 // The pipeline test rig.
 #include "pipeline_fixture.hpp"
 
+#include "sim/pipeline/invariants.hpp"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -33,9 +35,21 @@ void Rig::load(sim::Address address, const std::vector<sim::Word>& program) {
   m.cpu.set_pc(address);
 }
 
+sim::StopCode Rig::cycle() {
+  const sim::StopCode code = sim::run_step(m);
+  if (!broken_) {
+    const std::string problems = sim::check_invariants(m, held_);
+    if (!problems.empty()) {
+      broken_ = true;
+      ADD_FAILURE() << "after cycle " << m.cpu.cycle - 1 << ":\n" << problems;
+    }
+  }
+  return code;
+}
+
 sim::StopCode Rig::run(unsigned limit) {
   for (unsigned i = 0; i < limit; ++i) {
-    const sim::StopCode code = sim::run_step(m);
+    const sim::StopCode code = cycle();
     if (code >= sim::StopCode::exception) return code;
   }
   ADD_FAILURE() << "no stop after " << limit << " cycles";
@@ -44,7 +58,7 @@ sim::StopCode Rig::run(unsigned limit) {
 
 sim::StopCode Rig::step() {
   for (unsigned i = 0; i < 100000; ++i) {
-    const sim::StopCode code = sim::run_step(m);
+    const sim::StopCode code = cycle();
     if (code != sim::StopCode::cycle || !m.serial()) return code;
   }
   ADD_FAILURE() << "no step completed";

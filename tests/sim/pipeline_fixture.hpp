@@ -139,14 +139,21 @@ class Rig {
   sim::Word reg(unsigned number) const { return m.cpu.reg(number); }
   // A register being computed by a slow unit: hold() reserves it, arrive() writes its value and
   // frees it, as that unit's writeback would.
-  void hold(unsigned reg) { m.cpu.reserve_register(reg); }
+  void hold(unsigned reg) {
+    m.cpu.reserve_register(reg);
+    held_ |= 1u << (reg - 1);
+  }
   void arrive(unsigned reg, sim::Word value) {
     set(reg, value);
     m.cpu.release_register(reg);
+    held_ &= ~(1u << (reg - 1));
   }
   void steps(unsigned cycles) {
-    for (unsigned i = 0; i < cycles; ++i) sim::run_step(m);
+    for (unsigned i = 0; i < cycles; ++i) cycle();
   }
+  // One run_step, then the pipeline's invariants (a test fails at the first cycle that breaks
+  // one, and says which).
+  sim::StopCode cycle();
 
   // run_step until a stop code of 3, 4 or 5; fails the test after limit cycles.
   sim::StopCode run(unsigned limit = 100000);
@@ -164,6 +171,8 @@ class Rig {
 
  private:
   std::string trace_path_;
+  std::uint32_t held_ = 0;  // registers hold() keeps reserved
+  bool broken_ = false;     // an invariant has failed: said once
 };
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include "cache_rig.hpp"
 #include "isa/disassembler.hpp"
 #include "pipeline_fixture.hpp"
+#include "sim/pipeline/invariants.hpp"
 
 using isa::Form;
 using sim::StopCode;
@@ -46,7 +47,7 @@ class ProgramGenerator {
       code.push_back(rri(Form::or_imm, 13, 0, 8 * below(8)));
     }
     for (int block = 0, blocks = 4 + below(8); block < blocks; ++block) {
-      switch (below(everything() ? 7 : 5)) {
+      switch (below(everything() ? 8 : 5)) {
         case 0:
           straight(code, 1 + below(6));
           break;
@@ -65,13 +66,19 @@ class ProgramGenerator {
         case 5:
           late_register(code);
           break;
+        case 6:
+          control_flags(code);
+          break;
         default:
           for (unsigned n = 2 + below(5); n > 0; --n) code.push_back(memory_operation());
           break;
       }
     }
     code.push_back(kStop);
-    code.insert(code.end(), 32, 0);  // words of no class: nothing after the end is executed
+    // Now and then code after the end, as subroutines often are: fetched and perhaps issued in
+    // parallel mode, it must leave no trace.
+    if (below(2) == 0) straight(code, 1 + below(6));
+    code.insert(code.end(), 32, 0);  // words of no class
     return code;
   }
 
@@ -297,6 +304,24 @@ class ProgramGenerator {
     }
   }
 
+  // The control register changed by stcr (the carry, or the rounding mode), then instructions
+  // that read or write the flags and round: they must see what the stcr wrote.
+  void control_flags(std::vector<sim::Word>& code) {
+    code.push_back(ldcr(14));
+    switch (below(3)) {
+      case 0:  // FC, bit 28: bit 12 of the upper half
+        code.push_back(isa::place(rri(Form::xor_imm, 14, 14, 0x1000), isa::kUpperHalf, 1));
+        break;
+      default:  // FR, bits 14 and 15: another rounding mode
+        code.push_back(rri(Form::xor_imm, 14, 14, 0x4000 * (1 + below(3))));
+        break;
+    }
+    code.push_back(stcr(14));
+    for (unsigned n = 1 + below(3); n > 0; --n) {
+      code.push_back(below(2) == 0 ? integer_operation() : floating_operation());
+    }
+  }
+
   void straight(std::vector<sim::Word>& code, unsigned n) {
     for (unsigned i = 0; i < n; ++i) code.push_back(operation());
   }
@@ -306,7 +331,10 @@ class ProgramGenerator {
   // instructions that cannot fail, when exceptions may be on.
   void delay_slot(std::vector<sim::Word>& code) {
     if (!everything()) return straight(code, 1);
-    switch (below(3)) {
+    switch (below(4)) {
+      case 3:  // a word of no class: consumed, and the branch goes its way
+        code.push_back(0);
+        break;
       case 0:
         code.push_back(memory_operation());
         break;
@@ -386,6 +414,8 @@ class SlowRegisters {
  public:
   // Registers r2 to last.
   SlowRegisters(unsigned seed, unsigned last) : random_(seed), count_(last - 1) {}
+  // The register it keeps reserved, as a scoreboard bit.
+  std::uint32_t held() const { return held_ == 0 ? 0 : 1u << (held_ - 1); }
   void step(sim::Machine& m) {
     if (held_ != 0) {
       // An exception's purge frees every register, this one too, as it withdraws every unit's
@@ -508,10 +538,13 @@ struct Outcome {
   sim::Word control;             // with the carry and overflow flags
   std::vector<sim::Word> data;  // the data area as the console sees it
   sim::Word cycles;
+  sim::Address pc;
+  sim::Word completed;
   std::string alarms;
   // With exceptions permitted, the exceptions reported (code, address), the run resumed after
   // each one as the E command does.
   std::vector<std::pair<unsigned, sim::Address>> exceptions;
+  std::string invariants;  // what the invariants check found broken, if anything
 };
 
 // Runs until the end marker retires (the run driver's "Fin ejecucion") or the bound is reached.
@@ -527,10 +560,16 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
     rig.load(kSubroutines + 0x100 * i, p.subroutines[i]);
   }
   rig.load(kBase, p.main);
-  Outcome o{StopCode::cycle, {}, 0, {}, 0, {}, {}};
+  Outcome o{StopCode::cycle, {}, 0, {}, 0, 0, 0, {}, {}, {}};
   for (int cycle = 0; cycle < 100000 && o.code != StopCode::end; ++cycle) {
     if (slow != nullptr) slow->step(rig.m);
     o.code = sim::run_step(rig.m);
+    // Checked every cycle: a fault shows where it happens, not hundreds of cycles later.
+    const std::string broken = sim::check_invariants(rig.m, slow != nullptr ? slow->held() : 0);
+    if (!broken.empty()) {
+      o.invariants = "after cycle " + std::to_string(rig.m.cpu.cycle - 1) + ":\n" + broken;
+      break;
+    }
     if (o.code == StopCode::exception) {
       o.exceptions.emplace_back(rig.m.control.exception_code, rig.m.control.exception_address);
     }
@@ -541,6 +580,8 @@ Outcome run(const config::ConfigRecord& machine, const Program& p,
     o.data.push_back(rig.m.dcache.dcache_peek(a));
   }
   o.cycles = rig.m.cpu.cycle;
+  o.pc = rig.m.cpu.get_pc();
+  o.completed = rig.m.cpu.completed;
   o.alarms = without_exec_overflow(rig.alarms());
   if (keep_trace != nullptr) {
     const std::string path = std::string(keep_trace) + (machine.serial_mode ? ".serie" : ".paralelo");
@@ -574,11 +615,18 @@ void expect_same_outcome(unsigned seed, const config::ConfigRecord& machine, con
   SlowRegisters slow_parallel(seed, last);
   const Outcome serial = run(serial_machine, p, slow_registers ? &slow_serial : nullptr);
   const Outcome parallel = run(parallel_machine, p, slow_registers ? &slow_parallel : nullptr);
+  ASSERT_EQ(serial.invariants, "") << "seed " << seed << " (serial)\n" << listing(p);
+  ASSERT_EQ(parallel.invariants, "") << "seed " << seed << " (parallel)\n" << listing(p);
   ASSERT_EQ(serial.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(parallel.code, StopCode::end) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.registers, parallel.registers) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.control, parallel.control) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.data, parallel.data) << "seed " << seed << "\n" << listing(p);
+  ASSERT_EQ(serial.pc, parallel.pc) << "seed " << seed << "\n" << listing(p);
+  // Tot. Inst is not compared: parallel mode counts every instruction that writes back, wrong
+  // paths included, and the end marker when it writes back before the run ends. It never counts
+  // fewer than serial mode.
+  ASSERT_LE(serial.completed, parallel.completed) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.exceptions, parallel.exceptions) << "seed " << seed << "\n" << listing(p);
   ASSERT_EQ(serial.alarms + parallel.alarms, "") << "seed " << seed << "\n" << listing(p);
 }

@@ -1,0 +1,234 @@
+// The rules that mend faults of the plain two-wide algorithm, each on a program that needs it
+// beside a neighbour that does not. The program that needs the rule ends as in serial mode, and
+// the rule's count says it acted; the neighbour leaves every count at zero, so it runs exactly as
+// the plain algorithm has it, and its cycle count is pinned.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cache_rig.hpp"
+#include "pipeline_fixture.hpp"
+#include "sim/core/memory_access.hpp"
+
+using isa::Form;
+using sim::StopCode;
+using test::Rig;
+using namespace words;
+
+namespace {
+
+constexpr sim::Address kStart = 256;
+constexpr sim::Address kData = 0x1000;
+
+// A register the program waits for: held from the start, it arrives after `after` cycles with
+// its value (or, with use_pc, with the PC fetch then stands at).
+struct Late {
+  unsigned reg = 0;
+  unsigned after = 0;
+  sim::Word value = 0;
+  bool use_pc = false;
+};
+
+struct Program {
+  std::vector<sim::Word> words;
+  std::vector<std::pair<unsigned, sim::Word>> before;
+  Late late;
+};
+
+struct Run {
+  StopCode code;
+  unsigned cycles;
+  std::array<sim::Word, 32> registers;
+  sim::Word control;
+  sim::Word data;
+  sim::FaultGuards guards;
+  std::string alarms;
+};
+
+Run run(const Program& p, bool serial, unsigned access_time = 3) {
+  Rig rig{test::engine_config(serial, access_time)};
+  rig.set(12, kData);
+  for (const auto& [reg, value] : p.before) rig.set(reg, value);
+  rig.load(kStart, p.words);
+  if (p.late.reg != 0) {
+    rig.hold(p.late.reg);
+    rig.steps(p.late.after);
+    rig.arrive(p.late.reg, p.late.use_pc ? rig.m.cpu.get_pc() : p.late.value);
+  }
+  Run r{};
+  r.code = rig.run(5000);
+  r.cycles = rig.m.cpu.cycle;
+  for (unsigned i = 0; i < 32; ++i) r.registers[i] = rig.reg(i);
+  r.control = rig.m.cpu.control();
+  r.data = rig.m.memory.read_word(kData);
+  r.guards = rig.m.control.guards;
+  r.alarms = rig.alarms();
+  return r;
+}
+
+unsigned total(const sim::FaultGuards& g) {
+  return g.waits_for_undo + g.target_path_waits + g.exec_list_full_waits + g.fetches_skipped +
+         g.duplicates_dropped + g.first_values_restored + g.finished_words_undone +
+         g.arrived_words_spared + g.conditional_stores_held + g.delay_slot_branches_dropped +
+         g.taken_back_after_end;
+}
+
+struct Pair {
+  const char* rule;
+  unsigned sim::FaultGuards::*count;
+  Program needs_it;   // ends as in serial mode, the rule having acted
+  Program neighbour;  // never needs a rule
+  unsigned neighbour_cycles;
+};
+
+void check(const Pair& c) {
+  SCOPED_TRACE(c.rule);
+  const Run serial = run(c.needs_it, true);
+  const Run parallel = run(c.needs_it, false);
+  EXPECT_EQ(serial.code, StopCode::end);
+  EXPECT_EQ(parallel.code, StopCode::end);
+  EXPECT_EQ(parallel.registers, serial.registers);
+  EXPECT_EQ(parallel.control, serial.control);
+  EXPECT_EQ(parallel.data, serial.data);
+  EXPECT_GT(parallel.guards.*c.count, 0u) << "the rule did not act";
+  // An instruction admitted past a full EXEC list (no branch held any more) makes the lists say
+  // so; nothing else may.
+  std::string alarms = parallel.alarms;
+  for (const char* line : {"\aPipeline(EXECUTE): lleno\n", "\aPipeline(EXECUTE): vacio\n",
+                           "\aPipeline(WRT_BACK): vacio\n"}) {
+    for (std::size_t at; (at = alarms.find(line)) != std::string::npos;) {
+      alarms.erase(at, std::string(line).size());
+    }
+  }
+  EXPECT_EQ(alarms, "");
+
+  const Run plain = run(c.neighbour, false);
+  const Run plain_serial = run(c.neighbour, true);
+  EXPECT_EQ(plain.code, StopCode::end);
+  // A jump to the PC fetch stands at goes to another place in serial mode.
+  if (!c.neighbour.late.use_pc) {
+    EXPECT_EQ(plain.registers, plain_serial.registers);
+  }
+  EXPECT_EQ(total(plain.guards), 0u) << "the neighbour needed a rule";
+  EXPECT_EQ(plain.cycles, c.neighbour_cycles) << c.rule;
+}
+
+const sim::Word kNop = rri(Form::or_imm, 0, 0, 0);
+
+}  // namespace
+
+TEST(ParallelGuards, EachRuleActsOnlyWhereThePlainAlgorithmGoesWrong) {
+  const Pair pairs[] = {
+      // bb0 on a late r2 is predicted to fall through and taken: the wrong path (or r6) has
+      // written r6 when the target's addu reads it. The addu waits until r6 is given back.
+      // The divide keeps the branch from the head of the history, so the recovery starts late.
+      {"an instruction waits for a wrong path's register to be given back",
+       &sim::FaultGuards::waits_for_undo,
+       {{rrr(Form::divu_reg, 10, 11, 11), bb(Form::bb0, 0, 2, 3), rri(Form::or_imm, 6, 0, 99),
+         kNop, rri(Form::addu_imm, 7, 6, 1), kStop},
+        {{6, 5}, {11, 3}},
+        {2, 10, 0}},
+       {{rrr(Form::divu_reg, 10, 11, 11), bb(Form::bb0, 0, 2, 3), rri(Form::or_imm, 6, 0, 99),
+         kNop, rri(Form::addu_imm, 7, 8, 1), kStop},
+        {{6, 5}, {11, 3}},
+        {2, 10, 0}},
+       22},
+      // The wrong path writes r5 twice; undone oldest first, r5 must get the value from before
+      // the first write, not the one the second found.
+      {"a register a wrong path wrote twice gets its first value back",
+       &sim::FaultGuards::first_values_restored,
+       {{bb(Form::bb0, 0, 2, 4), rri(Form::or_imm, 5, 0, 1), rri(Form::addu_imm, 5, 5, 2), kNop,
+         rri(Form::or_imm, 9, 0, 9), kStop},
+        {{5, 50}},
+        {2, 12, 0}},
+       {{bb(Form::bb0, 0, 2, 4), rri(Form::or_imm, 5, 0, 1), rri(Form::addu_imm, 6, 6, 2), kNop,
+         rri(Form::or_imm, 9, 0, 9), kStop},
+        {{5, 50}},
+        {2, 12, 0}},
+       21},
+      // bb1 on a late r2, taken: the word after it ran before it resolved and is undone; the
+      // target's add, which reads what that word wrote, waits for the undo.
+      {"a bb1's sequential word that finished is undone",
+       &sim::FaultGuards::finished_words_undone,
+       {{bb(Form::bb1, 0, 2, 3), rri(Form::addu_imm, 6, 6, 1), kNop,
+         rri(Form::addu_imm, 7, 6, 0), kStop},
+        {{6, 5}},
+        {2, 12, 1}},
+       {{bb(Form::bb1, 0, 2, 3), rri(Form::addu_imm, 6, 6, 1), kNop,
+         rri(Form::addu_imm, 7, 6, 0), kStop},
+        {{6, 5}, {2, 1}},
+        {}},
+       13},
+      {"a bb1's target path waits for registers its sequential words wrote",
+       &sim::FaultGuards::target_path_waits,
+       {{bb(Form::bb1, 0, 2, 3), rri(Form::addu_imm, 6, 6, 1), kNop,
+         rri(Form::addu_imm, 7, 6, 0), kStop},
+        {{6, 5}},
+        {2, 12, 1}},
+       {{bb(Form::bb1, 0, 2, 3), rri(Form::addu_imm, 6, 6, 1), kNop,
+         rri(Form::addu_imm, 7, 8, 0), kStop},
+        {{6, 5}, {2, 1}},
+        {}},
+       13},
+      // jmp on a late r5: the instructions behind it issue and run; they are undone when the
+      // jump leaves them behind. The neighbour's jump gets its register before they finish.
+      {"what ran behind a waiting jump is undone",
+       &sim::FaultGuards::finished_words_undone,
+       {{jump(Form::jmp, 5), rri(Form::addu_imm, 6, 6, 1), kNop, kNop, kNop, kNop, kNop,
+         rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 12, kStart + 28}},
+       {{jump(Form::jmp, 5), rrr(Form::divu_reg, 6, 6, 6), rrr(Form::divu_reg, 7, 6, 6), kStop,
+         kNop, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 4, 0, true}},
+       24},
+      // When the jump's register arrives, fetch would start a group at the old sequential PC;
+      // the neighbour jumps to that very PC, so nothing is skipped.
+      {"a jump's arrival keeps fetch off the old path",
+       &sim::FaultGuards::fetches_skipped,
+       {{jump(Form::jmp, 5), kNop, kNop, kNop, rri(Form::addu_imm, 6, 6, 1),
+         rri(Form::addu_imm, 6, 6, 1), kNop, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 12, kStart + 36}},
+       {{jump(Form::jmp, 5), kNop, kNop, kNop, rri(Form::addu_imm, 6, 6, 1),
+         rri(Form::addu_imm, 6, 6, 1), kNop, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 12, 0, true}},
+       33},
+      // The wrong path's two executed words are undone in the first cycle of the recovery (the
+      // words of no class between have no entry); the store behind them, past the squash of the
+      // resolution, is then the oldest instruction, but it may not go ahead. With three
+      // executed words the store is taken out in the same step.
+      {"a wrong-path store at the head of the history never goes ahead",
+       &sim::FaultGuards::conditional_stores_held,
+       {{bb(Form::bb0, 0, 2, 8), rri(Form::or_imm, 6, 0, 6), rri(Form::or_imm, 7, 0, 7), 0, 0, 0,
+         st(8, 12, 0), kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{8, 0x88}},
+        {2, 20, 0}},
+       {{bb(Form::bb0, 0, 2, 8), rri(Form::or_imm, 6, 0, 6), rri(Form::or_imm, 7, 0, 7),
+         rri(Form::or_imm, 10, 0, 10), 0, 0, st(8, 12, 0), kNop, rri(Form::or_imm, 9, 0, 9),
+         kStop},
+        {{8, 0x88}},
+        {2, 20, 0}},
+       29},
+      // Three stores wait for r5, four loads queue behind them and a bb0 waits for r5 too: EXEC
+      // lists eight, and the division waits in decode while the branch could squash it. With no
+      // branch held it goes in unlisted (the lists say so on standard error), as nothing can
+      // squash it.
+      {"issue waits for a full EXEC list while a branch is held",
+       &sim::FaultGuards::exec_list_full_waits,
+       {{st(5, 12, 0), st(5, 12, 4), st(5, 12, 8), ld(2, 12, 12), ld(3, 12, 16), ld(4, 12, 20),
+         ld(6, 12, 24), bb(Form::bb0, 0, 5, 2), rrr(Form::divu_reg, 9, 8, 10), kStop},
+        {{8, 8}, {10, 1}},
+        {5, 24, 0x55}},
+       {{st(5, 12, 0), st(5, 12, 4), st(5, 12, 8), ld(2, 12, 12), ld(3, 12, 16), ld(4, 12, 20),
+         ld(6, 12, 24), kNop, rrr(Form::divu_reg, 9, 8, 10), kStop},
+        {{8, 8}, {10, 1}},
+        {5, 24, 0x55}},
+       67},
+  };
+  for (const Pair& p : pairs) check(p);
+}
