@@ -140,10 +140,9 @@ constexpr const char* kStallNames[] = {
 };
 static_assert(std::size(kStallNames) == sim::kWaitCauses);
 
-Json stalls(const RunRecord& record) {
-  if (!record.stalls) return nullptr;
+Json stalls(const sim::StallTotals& totals) {
   Json s;
-  for (unsigned k = 0; k < sim::kWaitCauses; ++k) s[kStallNames[k]] = (*record.stalls)[k];
+  for (unsigned k = 0; k < sim::kWaitCauses; ++k) s[kStallNames[k]] = totals[k];
   return s;
 }
 
@@ -192,7 +191,8 @@ std::string build_report(const sim::Machine& machine, const RunRecord& record) {
   Json dumps = Json::array();
   for (const ReportDump& d : record.dumps) dumps.push_back(dump(machine, d));
   report["dumps"] = std::move(dumps);
-  report["stalls"] = stalls(record);
+  // Only a recorded run (--timeline) has them; without it the report stays as it always was.
+  if (record.stalls) report["stalls"] = stalls(*record.stalls);
   return report.dump(2) + "\n";
 }
 

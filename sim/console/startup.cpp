@@ -227,8 +227,9 @@ int run_procsim(int argc, char* argv[]) {
         return kExitLoadFailed;
       }
     }
-    // The console records for G; a batch run only for the diagram and the report's stall totals.
-    if (!options.batch || timeline || options.report_path) {
+    // The console records for G; a batch run only for the diagram (the report then has its
+    // stall totals too), so a plain batch run pays nothing for the recorder.
+    if (!options.batch || timeline) {
       recorder = std::make_unique<sim::Recorder>(timeline ? sim::Recorder::kRunCapacity
                                                           : sim::Recorder::kConsoleCapacity);
       machine->recorder = recorder.get();

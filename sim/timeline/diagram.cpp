@@ -27,6 +27,7 @@ unsigned digits(std::uint64_t n) {
 std::string disassembly(sim::InstructionWord word) {
   std::string text = isa::disassemble(word);
   std::replace(text.begin(), text.end(), '\t', ' ');
+  text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 

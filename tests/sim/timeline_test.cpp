@@ -1,0 +1,441 @@
+// The pipeline diagram: charts of small programs worked out by hand, their agreement with the
+// trace file of the same run (also on random programs), the text chart, the page and the
+// Kanata log read back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "cache_rig.hpp"
+#include "pipeline_fixture.hpp"
+#include "sim/pipeline/recorder.hpp"
+#include "sim/timeline/diagram.hpp"
+#include "sim/timeline/page.hpp"
+#include "sim/timeline/texts.hpp"
+
+using isa::Form;
+using sim::Mark;
+using test::Rig;
+using namespace words;
+
+namespace {
+
+char letter(Mark mark) { return timeline::texts::kLetters[static_cast<unsigned>(mark)]; }
+
+// A machine that records, its trace on.
+struct Recorded {
+  explicit Recorded(const config::ConfigRecord& record, std::size_t capacity = 4096)
+      : rig(record), recorder(capacity) {
+    rig.m.recorder = &recorder;
+  }
+  Rig rig;
+  sim::Recorder recorder;
+
+  timeline::Diagram diagram(std::size_t count = 0) {
+    return timeline::make_diagram(rig.m, recorder, count);
+  }
+};
+
+// Each row as "address text|cells from cycle 1 to the last one shown"; only_instructions, the rows
+// of instructions (not the words of no class that fetch brings after the end).
+std::vector<std::string> rows(const timeline::Diagram& d, bool only_instructions = false) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    const sim::InstructionRecord& r = *d.rows[i].record;
+    if (only_instructions && r.word_known && isa::find_row(r.word) == nullptr) continue;
+    std::string cells;
+    for (std::uint32_t c = 1; c <= d.last_cycle; ++c) cells += letter(d.at(i, c));
+    cells.erase(cells.find_last_not_of('.') + 1);
+    out.push_back(timeline::row_label(d.rows[i]) + "|" + cells);
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// ---- Agreement with the trace ----
+
+struct TraceEvent {
+  std::string kind;
+  sim::Address address;
+  std::uint32_t cycle;
+};
+
+// The trace lines that name an instruction's address and a cycle, and the cycles of the
+// register writes.
+struct TraceEvents {
+  std::vector<TraceEvent> events;
+  std::set<std::uint32_t> register_writes;
+  bool has(const std::string& kind, sim::Address address, std::uint32_t cycle) const {
+    for (const TraceEvent& e : events) {
+      if (e.kind == kind && e.address == address && e.cycle == cycle) return true;
+    }
+    return false;
+  }
+};
+
+// The number after `key` in the line; -1 when the key is not there.
+long long number_after(const std::string& text, const char* key) {
+  const std::size_t at = text.find(key);
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + std::strlen(key)));
+}
+
+TraceEvents parse_trace(const std::string& trace) {
+  static const std::set<std::string> kKinds = {
+      "FETCH(entrada)", "FETCH_ES(entrada)", "FETCH(entrada_p)", "FETCH(salida)",
+      "UE1(admitida)",  "UE2(admitida)",     "WR_BCK(entrada)"};
+  TraceEvents t;
+  std::istringstream in(trace);
+  for (std::string text; std::getline(in, text);) {
+    std::string kind = text.substr(0, text.find('\t'));
+    const long long cycle = number_after(text, "Ciclo = ");
+    if (kind == "REGTO.") {
+      t.register_writes.insert(static_cast<std::uint32_t>(cycle));
+      continue;
+    }
+    if (kind.rfind("US(", 0) == 0) {
+      kind = "US";
+    } else if (kKinds.count(kind) == 0) {
+      continue;
+    }
+    if (kind == "FETCH_ES(entrada)") kind = "FETCH(entrada)";
+    long long address = number_after(text, "PC = ");
+    if (address < 0) address = number_after(text, "DIR = ");
+    t.events.push_back(
+        {kind, static_cast<sim::Address>(address), static_cast<std::uint32_t>(cycle)});
+  }
+  return t;
+}
+
+// Every fetch, integer admission, writeback and branch resolution in the trace is a cell of the
+// chart, and every fetch, integer admission, writeback and retirement cell of the chart is an
+// event of the trace (a retirement follows the register write of its writeback). The diagram
+// must hold the whole run.
+void expect_agreement(const timeline::Diagram& d, const std::string& trace, bool serial,
+                      const std::string& context) {
+  const TraceEvents t = parse_trace(trace);
+  const auto mark_of = [&d](sim::Address address, std::uint32_t cycle,
+                            std::initializer_list<Mark> wanted) {
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      if (d.rows[i].record->address != address) continue;
+      const Mark mark = d.at(i, cycle);
+      for (const Mark w : wanted) {
+        if (mark == w) return true;
+      }
+    }
+    return false;
+  };
+  const auto stop_at = [&d](sim::Address address) {
+    for (const timeline::Row& row : d.rows) {
+      if (row.record->address == address && row.record->word == isa::kStopWord) return true;
+    }
+    return false;
+  };
+  const Mark ue1 = sim::unit_mark(sim::UnitCode::integer1);
+  const Mark ue2 = sim::unit_mark(sim::UnitCode::integer2);
+  for (const TraceEvent& e : t.events) {
+    bool found = false;
+    if (e.kind == "FETCH(entrada)") {
+      found = mark_of(e.address, e.cycle, {Mark::fetch});
+    } else if (e.kind == "FETCH(entrada_p)") {
+      found = mark_of(e.address, e.cycle, {Mark::fetch}) &&
+              mark_of(e.address + 4, e.cycle, {Mark::fetch});
+    } else if (e.kind == "FETCH(salida)") {
+      // Parallel mode: the group's address; a word dropped on arrival shows as squashed.
+      found = mark_of(e.address, e.cycle, {Mark::fetch, Mark::squashed}) ||
+              (!serial && mark_of(e.address + 4, e.cycle, {Mark::fetch, Mark::squashed}));
+    } else if (e.kind == "UE1(admitida)") {
+      found = mark_of(e.address, e.cycle, {ue1});
+    } else if (e.kind == "UE2(admitida)") {
+      found = mark_of(e.address, e.cycle, {ue2});
+    } else if (e.kind == "WR_BCK(entrada)") {
+      // An end marker at the history's head leaves it at once, and may do so in the cycle its
+      // own result enters the writeback buffer: then that cycle shows it retired.
+      found = mark_of(e.address, e.cycle, {Mark::writeback}) ||
+              (stop_at(e.address) && mark_of(e.address, e.cycle, {Mark::retired}));
+    } else if (e.kind == "US") {
+      found = mark_of(e.address, e.cycle,
+                      {sim::unit_mark(sim::UnitCode::branch), Mark::writeback});
+    }
+    EXPECT_TRUE(found) << context << ": no cell for " << e.kind << " " << e.address
+                       << " in cycle " << e.cycle;
+  }
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    const sim::InstructionRecord& r = *d.rows[i].record;
+    const sim::Address a = r.address;
+    const std::string where = context + ": row " + timeline::row_label(d.rows[i]);
+    // The fetch starts with its trace line, unless it fetches the address just fetched.
+    const std::uint32_t start = r.first_cycle();
+    if (serial) {
+      EXPECT_TRUE(t.has("FETCH(entrada)", a, start) || (i > 0 && d.rows[i - 1].record->address == a))
+          << where;
+    } else {
+      EXPECT_TRUE(t.has("FETCH(entrada_p)", a, start) || t.has("FETCH(entrada_p)", a - 4, start))
+          << where;
+    }
+    if (r.word_known) {
+      EXPECT_TRUE(t.has("FETCH(salida)", a, r.arrived) ||
+                  (!serial && t.has("FETCH(salida)", a - 4, r.arrived)))
+          << where << " arrived in " << r.arrived;
+    }
+    std::uint32_t written = 0;
+    Mark before = Mark::none;
+    for (std::uint32_t c = start; c <= d.rows[i].last_cycle; ++c) {
+      const Mark mark = d.at(i, c);
+      if ((mark == ue1 || mark == ue2) && mark != before) {
+        EXPECT_TRUE(t.has(mark == ue1 ? "UE1(admitida)" : "UE2(admitida)", a, c))
+            << where << " admitted in " << c;
+      }
+      if (mark == Mark::writeback) {
+        EXPECT_TRUE(t.has("WR_BCK(entrada)", a, c)) << where << " writeback in " << c;
+        written = c;
+      }
+      // The end marker leaves with the end of the program, its writeback never written.
+      if (mark == Mark::retired && written != 0 && r.word != isa::kStopWord) {
+        EXPECT_GT(c, written) << where;
+        EXPECT_TRUE(t.register_writes.count(written + 1)) << where << " retired in " << c;
+      }
+      if (before == Mark::retired || before == Mark::squashed) {
+        EXPECT_EQ(mark, Mark::none) << where << " after it left, in " << c;
+      }
+      before = mark;
+    }
+  }
+}
+
+// The stall totals of a diagram of the whole run are its wait cells, cause by cause.
+void expect_totals_are_cells(const timeline::Diagram& d, const std::string& context) {
+  sim::StallTotals cells{};
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    for (std::uint32_t c = d.first_cycle; c <= d.last_cycle; ++c) {
+      const Mark mark = d.at(i, c);
+      if (sim::is_wait(mark)) ++cells[sim::cause_index(mark)];
+    }
+  }
+  EXPECT_EQ(d.stalls, cells) << context;
+}
+
+// ---- Charts worked out by hand ----
+
+struct Case {
+  const char* name;
+  config::ConfigRecord machine;
+  std::vector<sim::Word> program;
+  std::vector<std::string> chart;  // every row, from cycle 1
+};
+
+config::ConfigRecord with_dcache(config::ConfigRecord r) {
+  test::add_dcache(r, {.placement = config::kDirect, .blocks = 4, .block_bytes = 16,
+                       .access_time = 1},
+                   config::kWriteThrough);
+  return r;
+}
+
+std::vector<sim::Word> full_history_program() {
+  // A division holds the history's head for 13 cycles while the or instructions behind it finish
+  // and wait to retire.
+  std::vector<sim::Word> p{rri(Form::divu_imm, 2, 1, 3)};
+  for (unsigned k = 0; k < 15; ++k) p.push_back(rri(Form::or_imm, 3 + k % 8, 0, k));
+  p.push_back(kStop);
+  return p;
+}
+
+const Case kCases[] = {
+    {"dependent chain, parallel",
+     test::engine_config(false),
+     {rri(Form::or_imm, 2, 0, 5), rri(Form::add_imm, 3, 2, 1), rri(Form::add_imm, 4, 3, 1),
+      rri(Form::add_imm, 5, 4, 1), kStop},
+     {"256 or r02,r00,5|FFIWR",
+      "260 add r03,r02,1|FFrrIWR",
+      "264 add r04,r03,1|....FFIWR",
+      "268 add r05,r04,1|....FFrrIWR",
+      "272 stop|........FFZWR"}},
+    {"divide behind a divide, parallel",
+     test::engine_config(false),
+     {rri(Form::divu_imm, 2, 1, 3), rri(Form::divu_imm, 3, 1, 5), kStop},
+     {"256 divu r02,r01,3|FFVVVVVVVVVVVVVWR",
+      "260 divu r03,r01,5|FFuuuuuuuuuuuuuVVVVVVVVVVVVVWR",
+      "264 stop|...............FFZW----------R"}},
+    // The bb1 waits in its unit for a division (100 / 1, bit 3 clear), so fetch runs down its
+    // predicted path (the target, 280) and issues it; not taken, that path is squashed or undone.
+    {"mispredicted bb1, parallel",
+     test::engine_config(false),
+     {rri(Form::divu_imm, 4, 1, 1), bb(Form::bb1, 3, 4, 5), rri(Form::or_imm, 2, 0, 1),
+      rri(Form::or_imm, 3, 0, 2), kStop, 0, rri(Form::or_imm, 6, 0, 7),
+      rri(Form::or_imm, 7, 0, 8), kStop},
+     {"256 divu r04,r01,1|FFVVVVVVVVVVVVVWR",
+      "260 bb1 ne,r04,5|FFSSSSSSSSSSSSSSW-R",
+      "264 or r02,r00,1|..FFIW------------x",
+      "268 or r03,r00,2|..FFJW------------x",
+      "280 or r06,r00,7|....FFIW-----------x",
+      "284 or r07,r00,8|....FFJW-----------x",
+      "288 stop|......FFZW----------x",
+      "264 or r02,r00,1|.................FFIWR",
+      "268 or r03,r00,2|.................FFJWR",
+      "272 stop|...................FFZWR"}},
+    {"load that misses, serial",
+     with_dcache(test::engine_config(true)),
+     {rri(Form::or_imm, 2, 0, 0x800), ld(3, 2, 0), rri(Form::add_imm, 4, 3, 1), kStop},
+     {"256 or r02,r00,2048|FFIWR",
+      "260 ld r03,r02,0|.....FFLccWR",
+      "264 add r04,r03,1|............FfFIWR",
+      "268 stop|..................FFZWR"}},
+    {"load that misses, parallel",
+     with_dcache(test::engine_config(false)),
+     {rri(Form::or_imm, 2, 0, 0x800), ld(3, 2, 0), rri(Form::add_imm, 4, 3, 1), kStop},
+     {"256 or r02,r00,2048|FFIWR",
+      "260 ld r03,r02,0|FFrrLccWR",
+      "264 add r04,r03,1|....FFrrIWR",
+      "268 stop|....FFooZWR"}},
+    {"full history, parallel",
+     test::engine_config(false),
+     full_history_program(),
+     {"256 divu r02,r01,3|FFVVVVVVVVVVVVVVWR",  // writeback full in cycle 16: one more V
+      "260 or r03,r00,0|FFIW-------------R",
+      "264 or r04,r00,1|..FFIW-----------R",
+      "268 or r05,r00,2|..FFJW-----------R",
+      "272 or r06,r00,3|....FFIW---------R",
+      "276 or r07,r00,4|....FFJW---------R",
+      "280 or r08,r00,5|......FFIW-------R",
+      "284 or r09,r00,6|......FFJW-------R",
+      "288 or r10,r00,7|........FFIW-----R",
+      "292 or r03,r00,8|........FFJW-----R",
+      "296 or r04,r00,9|..........FFIW---R",
+      "300 or r05,r00,10|..........FFJW---R",
+      "304 or r06,r00,11|............FFIW-R",
+      "308 or r07,r00,12|............FFJW-R",
+      "312 or r08,r00,13|..............FFIWR",
+      "316 or r09,r00,14|..............FFhIWR",
+      "320 stop|.................FFZWR"}},
+};
+
+TEST(Timeline, ChartsWorkedOutByHand) {
+  for (const Case& c : kCases) {
+    Recorded run(c.machine);
+    run.rig.set(1, 100);
+    run.rig.load(0x100, c.program);
+    ASSERT_EQ(run.rig.run(), sim::StopCode::end) << c.name;
+    const timeline::Diagram d = run.diagram();
+    std::vector<std::string> shown = rows(d, true);
+    shown.resize(std::min(shown.size(), c.chart.size()));
+    EXPECT_EQ(joined(shown), joined(c.chart)) << c.name;
+    expect_agreement(d, run.rig.trace(), c.machine.serial_mode != 0, c.name);
+    expect_totals_are_cells(d, c.name);
+  }
+}
+
+// ---- Random programs ----
+
+// Straight code over r2..r9 with every unit, loads and stores on a small table, forward skips
+// over a bb0 or bb1 (taken or not, so predicted right and wrong), counted loops closed by bb1
+// and by bb0, and delayed forms.
+std::vector<sim::Word> random_program(std::mt19937& random) {
+  const auto below = [&random](unsigned n) {
+    return std::uniform_int_distribution<unsigned>(0, n - 1)(random);
+  };
+  const auto reg = [&below] { return 2 + below(8); };
+  std::vector<sim::Word> p{rri(Form::or_imm, 12, 0, 0x800)};
+  for (unsigned r = 2; r <= 9; ++r) p.push_back(rri(Form::or_imm, r, 0, below(64)));
+  const auto straight = [&](unsigned n) {
+    for (unsigned k = 0; k < n; ++k) {
+      switch (below(8)) {
+        case 0:
+          p.push_back(rri(Form::divu_imm, reg(), reg(), 1 + below(7)));
+          break;
+        case 1:
+          p.push_back(rrr(Form::mulu_reg, reg(), reg(), reg()));
+          break;
+        case 2:
+          p.push_back(ld(reg(), 12, 4 * below(16)));
+          break;
+        case 3:
+          p.push_back(st(reg(), 12, 4 * below(16)));
+          break;
+        case 4:
+          p.push_back(bit_field(Form::extu_imm, reg(), reg(), 4, below(8)));
+          break;
+        case 5:
+          p.push_back(rrr(Form::cmp_reg, reg(), reg(), reg()));
+          break;
+        default:
+          p.push_back(rri(below(2) ? Form::addu_imm : Form::or_imm, reg(), reg(), below(100)));
+      }
+    }
+  };
+  for (int block = 0, blocks = 3 + below(5); block < blocks; ++block) {
+    switch (below(3)) {
+      case 0:
+        straight(1 + below(6));
+        break;
+      case 1: {  // a skip over two instructions, on a bit of a data register
+        const bool n = below(3) == 0;
+        p.push_back(bb(below(2) ? Form::bb1 : Form::bb0, below(4), reg(), n ? 3 : 3, n));
+        straight(2);
+        break;
+      }
+      default: {  // r10 rounds, r11 the test; closed by bb1 ne or by bb0 eq
+        p.push_back(rri(Form::or_imm, 10, 0, 1 + below(3)));
+        const std::size_t top = p.size();
+        straight(1 + below(4));
+        p.push_back(rri(Form::subu_imm, 10, 10, 1));
+        p.push_back(rrr(Form::cmp_reg, 11, 10, 0));
+        const int back = -static_cast<int>(p.size() - top);
+        p.push_back(below(2) ? bb(Form::bb1, 3, 11, back) : bb(Form::bb0, 2, 11, back));
+      }
+    }
+  }
+  p.push_back(kStop);
+  return p;
+}
+
+config::ConfigRecord random_machine(std::mt19937& random, bool serial) {
+  const auto below = [&random](unsigned n) {
+    return std::uniform_int_distribution<unsigned>(0, n - 1)(random);
+  };
+  config::ConfigRecord r = test::engine_config(serial, 2 + below(4));
+  const test::CacheShape shape{.placement = config::kDirect, .blocks = 4, .block_bytes = 16,
+                               .access_time = static_cast<std::uint8_t>(1 + below(2))};
+  switch (below(3)) {
+    case 0:
+      test::add_dcache(r, shape, config::kWriteThrough);
+      break;
+    case 1:
+      test::add_dcache(r, shape, config::kCopyBack);
+      break;
+    default:
+      break;
+  }
+  if (below(2) == 0) test::add_icache(r, shape);
+  return r;
+}
+
+TEST(Timeline, RandomProgramsAgreeWithTheTrace) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    for (const bool serial : {true, false}) {
+      std::mt19937 random(seed);
+      const std::vector<sim::Word> program = random_program(random);
+      Recorded run(random_machine(random, serial));
+      run.rig.load(0x100, program);
+      const std::string context =
+          "seed " + std::to_string(seed) + (serial ? " serial" : " parallel");
+      ASSERT_EQ(run.rig.run(), sim::StopCode::end) << context;
+      const timeline::Diagram d = run.diagram();
+      ASSERT_EQ(d.left_out, 0u) << context;
+      expect_agreement(d, run.rig.trace(), serial, context);
+      expect_totals_are_cells(d, context);
+      if (HasFailure()) {
+        ADD_FAILURE() << context << ", its chart:\n" << joined(rows(d));
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
