@@ -178,7 +178,8 @@ void write_rows(std::FILE* out, const Diagram& d) {
   const unsigned height = kHeader + kRow * static_cast<unsigned>(d.rows.size());
   const unsigned label_width = static_cast<unsigned>(longest) * 8 + 12;
   const std::uint32_t cycles = d.rows.empty() ? 0 : d.last_cycle - d.first_cycle + 1;
-  const unsigned width = cycles * kCell + 2;
+  // One cell more than the cycles: each row's letters start a few pixels into their first cell.
+  const unsigned width = (cycles + 1) * kCell;
 
   std::fputs("<div class=\"marco\">\n", out);
   std::fprintf(out,
@@ -310,7 +311,6 @@ void write_page(std::FILE* out, const Diagram& d, const std::string& title) {
   std::fprintf(out, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
   std::fprintf(out, "<h1>Diagrama del cauce</h1>\n<p>Programa: %s</p>\n", name.c_str());
   write_summary(out, d);
-  write_legend(out);
   std::fputs("<section id=\"diagrama\">\n<h2>Diagrama</h2>\n", out);
   std::fputs("<p>Una fila por instrucci&#243;n, un ciclo por columna; con el rat&#243;n sobre una "
              "fila se ve la instrucci&#243;n, y sobre una espera, su causa.</p>\n",
@@ -323,7 +323,9 @@ void write_page(std::FILE* out, const Diagram& d, const std::string& title) {
     std::fprintf(out, "<p id=\"corte\">%s</p>\n", escaped(text).c_str());
   }
   write_rows(out, d);
-  std::fputs("</section>\n</body>\n</html>\n", out);
+  std::fputs("</section>\n", out);
+  write_legend(out);
+  std::fputs("</body>\n</html>\n", out);
 }
 
 void write_kanata(std::FILE* out, const Diagram& d) {

@@ -52,8 +52,8 @@ inline constexpr char kChartCut[] =
 inline constexpr char kChartCycleLabel[] = "ciclo";
 // The legend, each line within 80 columns.
 inline constexpr char kLegendStages[] =
-    "F b\372squeda  D decodificaci\363n  W buffer de escritura  - escrita, espera a retirarse\n"
-    "R retirada  x anulada o deshecha  . fuera del cauce\n";
+    "F b\372squeda  D decodificaci\363n  W buffer de escritura  R retirada\n"
+    "- escrita, espera a retirarse  x anulada o deshecha  . fuera del cauce\n";
 inline constexpr char kLegendUnits[] =
     "I UE1  J UE2  B campo de bits  P coma flotante  M UMUL  V UDIV  L carga/almac.\n"
     "S US (saltos)  Z stop\n";

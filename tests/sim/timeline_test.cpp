@@ -439,3 +439,275 @@ TEST(Timeline, RandomProgramsAgreeWithTheTrace) {
 }
 
 }  // namespace
+
+// ---- The text chart, the ring and the Kanata log ----
+
+// A loop of ten rounds with a load-use wait and a divide in each: long enough for several windows
+// of cycles, with waits of several causes.
+std::vector<sim::Word> loop_program() {
+  return {rri(Form::or_imm, 12, 0, 0x800), rri(Form::or_imm, 10, 0, 10),
+          ld(2, 12, 0),  // the loop
+          rri(Form::add_imm, 3, 2, 1), rri(Form::divu_imm, 4, 3, 3), rri(Form::subu_imm, 10, 10, 1),
+          rrr(Form::cmp_reg, 11, 10, 0), bb(Form::bb1, 3, 11, -5), kStop};
+}
+
+struct Window {
+  std::uint32_t first;
+  std::vector<std::string> lines;  // its rows
+};
+
+// The chart's heading, windows and closing lines, as printed.
+struct PrintedChart {
+  std::vector<std::string> before;  // heading (and the cut)
+  std::vector<Window> windows;
+  std::vector<std::string> after;   // the legend and the totals
+};
+
+PrintedChart read_chart(const std::string& text, unsigned prefix) {
+  PrintedChart chart;
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::size_t i = 0;
+  while (i < lines.size() && !lines[i].empty()) chart.before.push_back(lines[i++]);
+  const std::string label = timeline::texts::kChartCycleLabel;
+  while (i + 2 < lines.size() && lines[i].empty() &&
+         lines[i + 1].find(label) == prefix - 1 - label.size()) {
+    Window w;
+    w.first = static_cast<std::uint32_t>(std::stoul(lines[i + 1].substr(prefix)));
+    EXPECT_EQ(lines[i + 2][prefix], '|');
+    for (i += 3; i < lines.size() && !lines[i].empty(); ++i) w.lines.push_back(lines[i]);
+    chart.windows.push_back(w);
+  }
+  for (++i; i < lines.size(); ++i) chart.after.push_back(lines[i]);
+  return chart;
+}
+
+// The chart shows every cell of every row, window after window of cycles, each line within 79
+// columns; the legend follows, then the totals of the whole run.
+TEST(Timeline, TextChartPagesByCycleWindows) {
+  Recorded run(test::engine_config(false));
+  run.rig.load(0x100, loop_program());
+  ASSERT_EQ(run.rig.run(), sim::StopCode::end);
+  const timeline::Diagram d = run.diagram(40);
+  ASSERT_EQ(d.rows.size(), 40u);
+  const std::string text = test::capture([&d](std::FILE* f) { timeline::write_chart(f, d); });
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) EXPECT_LE(line.size(), 79u) << line;
+
+  const unsigned prefix = 3 + 1 + 20 + 1;  // addresses of three digits
+  const PrintedChart chart = read_chart(text, prefix);
+  ASSERT_EQ(chart.before.size(), 1u);
+  char heading[120];
+  std::snprintf(heading, sizeof heading, timeline::texts::kChartHeading,
+                static_cast<unsigned long long>(d.rows.front().record->seq),
+                static_cast<unsigned long long>(d.rows.back().record->seq),
+                static_cast<unsigned long long>(run.recorder.newest()), d.first_cycle,
+                d.last_cycle);
+  EXPECT_EQ(chart.before[0] + "\n", heading);
+  ASSERT_GE(chart.windows.size(), 2u);
+
+  // Each row's cells, put together from the windows, and its label in each.
+  std::vector<std::string> cells(d.rows.size());
+  std::uint32_t next = d.first_cycle;
+  for (const Window& w : chart.windows) {
+    EXPECT_EQ(w.first, next);
+    const std::uint32_t width = 79 - prefix;
+    const std::uint32_t last = std::min(d.last_cycle, w.first + width / 10 * 10 - 1);
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      const timeline::Row& row = d.rows[i];
+      if (row.record->first_cycle() > last || row.last_cycle < w.first) {
+        cells[i].append(last - w.first + 1, '.');
+        continue;
+      }
+      ASSERT_LT(line, w.lines.size());
+      const std::string& printed = w.lines[line++];
+      char label[40];
+      std::snprintf(label, sizeof label, "%3u %-20.20s ", row.record->address, row.text.c_str());
+      EXPECT_EQ(printed.substr(0, prefix), label);
+      std::string shown = printed.substr(prefix);
+      shown.resize(last - w.first + 1, '.');
+      cells[i] += shown;
+    }
+    EXPECT_EQ(line, w.lines.size());
+    next = last + 1;
+  }
+  EXPECT_EQ(next, d.last_cycle + 1);
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    std::string wanted;
+    for (std::uint32_t c = d.first_cycle; c <= d.last_cycle; ++c) wanted += letter(d.at(i, c));
+    EXPECT_EQ(cells[i], wanted) << timeline::row_label(d.rows[i]);
+  }
+
+  std::string totals = timeline::texts::kStallTotals;
+  for (unsigned k = 0; k < sim::kWaitCauses; ++k) {
+    totals += " " + std::string(1, letter(static_cast<Mark>(static_cast<unsigned>(sim::kFirstWait) +
+                                                             k))) +
+              "=" + std::to_string(d.stalls[k]);
+  }
+  ASSERT_FALSE(chart.after.empty());
+  EXPECT_EQ(chart.after.back(), totals);
+  EXPECT_EQ(chart.after.front() + "\n", std::string(timeline::texts::kLegendStages).substr(
+                                            0, chart.after.front().size() + 1));
+  // The loop waits for its load and for its divide: the totals are not all zero.
+  EXPECT_NE(d.stalls[sim::cause_index(Mark::wait_register)], 0u);
+}
+
+// A ring smaller than the run keeps its newest instructions exactly as a large one does, says
+// how many it left out, and still counts the waits of those it let go.
+TEST(Timeline, SmallRingKeepsTheNewestAndTheWholeTotals) {
+  for (const bool serial : {true, false}) {
+    Recorded small(with_dcache(test::engine_config(serial)), 24);
+    Recorded large(with_dcache(test::engine_config(serial)));
+    for (Recorded* run : {&small, &large}) {
+      run->rig.load(0x100, loop_program());
+      ASSERT_EQ(run->rig.run(), sim::StopCode::end);
+    }
+    const timeline::Diagram whole = large.diagram();
+    const timeline::Diagram cut = small.diagram();
+    ASSERT_EQ(whole.left_out, 0u);
+    ASSERT_LE(cut.rows.size(), 24u);
+    EXPECT_EQ(cut.left_out, cut.rows.front().record->seq - 1);
+    EXPECT_GT(cut.left_out, 0u);
+    EXPECT_EQ(cut.stalls, whole.stalls) << serial;
+    EXPECT_EQ(small.recorder.dropped_instances(), small.recorder.newest() - 24);
+    const std::vector<std::string> kept = rows(cut);
+    const std::vector<std::string> all = rows(whole);
+    ASSERT_LE(kept.size(), all.size());
+    EXPECT_EQ(joined(kept), joined({all.end() - static_cast<long>(kept.size()), all.end()}));
+
+    const std::string text = test::capture([&cut](std::FILE* f) { timeline::write_chart(f, cut); });
+    char notice[160];
+    std::snprintf(notice, sizeof notice, timeline::texts::kChartCut,
+                  static_cast<unsigned long long>(cut.left_out));
+    EXPECT_NE(text.find(notice), std::string::npos) << text;
+    // G asks for the newest rows only: no cut to speak of.
+    const std::string newest = test::capture(
+        [&small](std::FILE* f) { timeline::write_chart(f, small.diagram(5)); });
+    EXPECT_EQ(newest.find("cortado"), std::string::npos);
+  }
+}
+
+// The Kanata log, read back by a small parser, gives every row its cells again: lane 0 the
+// stage, lane 1 the wait, and R the cycle it left (retired, or flushed when squashed).
+struct KanataInstruction {
+  std::uint64_t seq = 0;
+  std::string label;
+  std::map<std::uint32_t, char> stage;  // lane 0: the stage from each cycle on (0: none)
+  std::map<std::uint32_t, char> wait;   // lane 1
+  std::uint32_t left = 0;
+  int left_as = -1;  // 0 retired, 1 flushed
+};
+
+std::map<std::uint64_t, KanataInstruction> read_kanata(const std::string& text) {
+  std::map<std::uint64_t, KanataInstruction> out;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Kanata\t0004");
+  std::uint32_t cycle = 0;
+  std::uint64_t retire_id = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    if (f.empty()) continue;
+    if (f[0] == "C=") {
+      cycle = static_cast<std::uint32_t>(std::stoul(f[1]));
+      continue;
+    }
+    if (f[0] == "C") {
+      EXPECT_GT(std::stoul(f[1]), 0u);
+      cycle += static_cast<std::uint32_t>(std::stoul(f[1]));
+      continue;
+    }
+    KanataInstruction& k = out[std::stoull(f[1])];
+    if (f[0] == "I") {
+      k.seq = std::stoull(f[2]);
+    } else if (f[0] == "L" && f[2] == "0") {
+      k.label = f[3];
+    } else if (f[0] == "S" || f[0] == "E") {
+      EXPECT_EQ(f[3].size(), 1u) << line;
+      auto& lane = f[2] == "0" ? k.stage : k.wait;
+      if (f[0] == "S") {
+        lane[cycle] = f[3][0];
+      } else {
+        EXPECT_EQ(std::prev(lane.upper_bound(cycle))->second, f[3][0]) << line;
+        lane[cycle] = 0;
+      }
+    } else if (f[0] == "R") {
+      k.left = cycle;
+      k.left_as = std::stoi(f[3]);
+      if (k.left_as == 0) {
+        EXPECT_EQ(std::stoull(f[2]), retire_id++) << line;
+      }
+    }
+  }
+  return out;
+}
+
+// The log's texts are UTF-8; the chart's, ISO-8859-1.
+std::string utf8(const std::string& latin1) {
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+char lane_at(const std::map<std::uint32_t, char>& lane, std::uint32_t c) {
+  const auto it = lane.upper_bound(c);
+  return it == lane.begin() ? 0 : std::prev(it)->second;
+}
+
+TEST(Timeline, KanataLogReadsBackAsTheChart) {
+  for (const bool serial : {true, false}) {
+    Recorded run(with_dcache(test::engine_config(serial)));
+    run.rig.load(0x100, loop_program());
+    ASSERT_EQ(run.rig.run(), sim::StopCode::end);
+    const timeline::Diagram d = run.diagram();
+    const std::string text =
+        test::capture([&d](std::FILE* f) { timeline::write_kanata(f, d); });
+    const auto read = read_kanata(text);
+    ASSERT_EQ(read.size(), d.rows.size());
+    bool squashed_seen = false;
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      const KanataInstruction& k = read.at(i);
+      const timeline::Row& row = d.rows[i];
+      const std::string where = timeline::row_label(row);
+      EXPECT_EQ(k.seq, row.record->seq);
+      EXPECT_EQ(k.label, utf8(where));
+      std::string from_log, from_chart;
+      for (std::uint32_t c = row.record->first_cycle(); c <= row.last_cycle; ++c) {
+        const Mark mark = d.at(i, c);
+        from_chart += letter(mark);
+        if (k.left_as >= 0 && c >= k.left) {
+          from_log += '.';
+        } else if (const char w = lane_at(k.wait, c); w != 0) {
+          from_log += w;
+        } else {
+          const char s = lane_at(k.stage, c);
+          from_log += s == 0 ? '.' : s;
+        }
+      }
+      EXPECT_EQ(from_log, from_chart) << where;
+      const Mark end = d.at(i, row.last_cycle);
+      if (end == Mark::retired || end == Mark::squashed) {
+        EXPECT_EQ(k.left, row.last_cycle + 1) << where;
+        EXPECT_EQ(k.left_as, end == Mark::squashed ? 1 : 0) << where;
+        squashed_seen |= end == Mark::squashed;
+      } else {
+        EXPECT_EQ(k.left_as, -1) << where;
+      }
+    }
+    // The loop's branch is predicted wrongly at its end: some rows were flushed.
+    EXPECT_EQ(squashed_seen, !serial);
+  }
+}
