@@ -89,32 +89,33 @@ class Recorder {
   explicit Recorder(std::size_t capacity);
 
   // Events, each in the machine's current cycle. An event for an instruction already retired or
-  // squashed changes nothing.
+  // squashed changes nothing. None is inlined: the pipeline's functions stay as small as they
+  // are without a recorder, and one that is not recording pays only the test of its pointer.
   // Its fetch has started (or goes on, in serial mode, while it waits): F now, then it waits for
   // memory until it arrives.
-  void fetch_started(const Machine& m, SeqNum seq, Address address);
+  [[gnu::cold, gnu::noinline]] void fetch_started(const Machine& m, SeqNum seq, Address address);
   // Parallel mode: the two words of a group, from seq on.
-  void group_started(const Machine& m, SeqNum seq, Address address);
+  [[gnu::cold, gnu::noinline]] void group_started(const Machine& m, SeqNum seq, Address address);
   // Parallel mode: the group's access waits because decode has not taken the last group yet.
-  void group_held(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
   // Its word is in a decode slot: F now, in decode from the next cycle.
-  void fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word);
+  [[gnu::cold, gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word);
   // Decode slot `slot` stays for the next cycle, for that cause; wait_unit stands for any refusal
   // by a unit, whose cause is found here. A younger slot behind it waits in order.
-  void decode_waits(Machine& m, unsigned slot, Mark cause);
-  void issued(const Machine& m, SeqNum seq, UnitCode unit);
+  [[gnu::cold, gnu::noinline]] void decode_waits(Machine& m, unsigned slot, Mark cause);
+  [[gnu::cold, gnu::noinline]] void issued(const Machine& m, SeqNum seq, UnitCode unit);
   // The load/store unit's access in progress did not finish in this cycle.
-  void data_access_waits(const Machine& m, SeqNum seq);
-  void result_ready(const Machine& m, SeqNum seq);
-  void written_back(const Machine& m, SeqNum seq);
-  void retired(const Machine& m, SeqNum seq);
-  void squashed(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void data_access_waits(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void result_ready(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void written_back(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void retired(const Machine& m, SeqNum seq);
+  [[gnu::cold, gnu::noinline]] void squashed(const Machine& m, SeqNum seq);
   // purge_all: what is in fetch and decode goes (issued instructions go with their history).
-  void purged(const Machine& m);
+  [[gnu::cold, gnu::noinline]] void purged(const Machine& m);
   // The end of a misprediction recovery: the conditional words still being fetched go.
-  void conditional_fetches_purged(const Machine& m);
+  [[gnu::cold, gnu::noinline]] void conditional_fetches_purged(const Machine& m);
   // The history is emptied at once: what it still holds leaves as retired.
-  void history_cleared(const Machine& m);
+  [[gnu::cold, gnu::noinline]] void history_cleared(const Machine& m);
 
   // Reading, between runs; `now` is the first cycle not simulated yet.
   std::size_t capacity() const { return ring_.size(); }

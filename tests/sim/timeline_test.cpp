@@ -3,7 +3,13 @@
 // Kanata log read back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <random>
 #include <cstring>
 #include <set>
@@ -710,4 +716,131 @@ TEST(Timeline, KanataLogReadsBackAsTheChart) {
     // The loop's branch is predicted wrongly at its end: some rows were flushed.
     EXPECT_EQ(squashed_seen, !serial);
   }
+}
+
+// ---- The page, in a real browser ----
+
+// A program run whose page holds every kind of content: a cut (the ring is smaller than the run),
+// waits of several causes, rows whose text has an accented letter, and a title to escape.
+struct PageRun {
+  PageRun() : run(with_dcache(test::engine_config(false)), 40) {
+    run.rig.load(0x100, loop_program());
+    EXPECT_EQ(run.rig.run(), sim::StopCode::end);
+    diagram = run.diagram();
+    dir = ::testing::TempDir() + "timeline_page_XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+    page = dir + "/diagrama.html";
+    std::FILE* f = std::fopen(page.c_str(), "w");
+    timeline::write_page(f, diagram, "a<b>&\"c\" \351");
+    std::fclose(f);
+  }
+  ~PageRun() { std::filesystem::remove_all(dir); }
+
+  Recorded run;
+  timeline::Diagram diagram;
+  std::string dir;
+  std::string page;
+};
+
+bool installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the element with that id holds, in the DOM as the browser serialises it.
+std::string by_id(const std::string& dom, const std::string& id) {
+  const std::regex element("id=\"" + id + "\"[^>]*>([^<]*)<");
+  std::smatch m;
+  return std::regex_search(dom, m, element) ? m[1].str() : "(no element " + id + ")";
+}
+
+TEST(TimelinePage, RendersInChromiumWithOneRowPerInstruction) {
+  if (!installed("chromium")) {
+    GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it): the page "
+                    "was not checked in a browser";
+  }
+  PageRun p;
+  ASSERT_FALSE(HasFailure());
+  const timeline::Diagram& d = p.diagram;
+  ASSERT_GT(d.left_out, 0u);
+  const std::string dom_path = p.dir + "/dom.html";
+  const std::string command =
+      "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
+      "--disable-component-update --disable-sync --no-first-run --user-data-dir='" +
+      p.dir + "/profile' --dump-dom 'file://" + p.page + "' >'" + dom_path + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string dom = file_text(dom_path);
+  ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;
+
+  // The title and the rows' texts come through escaped and in UTF-8.
+  EXPECT_NE(dom.find("<title>Diagrama del cauce: a&lt;b&gt;&amp;\"c\" \xC3\xA9</title>"),
+            std::string::npos);
+
+  // One row per instruction: its text, and its cells from its first cycle to its last.
+  const std::regex row("<g class=\"fila\"><title>([^<]*)</title>([\\s\\S]*?)</g>");
+  const std::regex cells("<tspan class=\"m([0-9]+)\">([^<]*)</tspan>");
+  std::size_t i = 0;
+  bool register_named = false;
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
+       ++it, ++i) {
+    ASSERT_LT(i, d.rows.size());
+    const std::string label = timeline::row_label(d.rows[i]);
+    EXPECT_EQ((*it)[1].str(), utf8(label));
+    const std::string body = (*it)[2].str();
+    std::string shown;
+    for (auto c = std::sregex_iterator(body.begin(), body.end(), cells);
+         c != std::sregex_iterator(); ++c) {
+      const std::string letters = (*c)[2].str();
+      EXPECT_EQ(letters, std::string(letters.size(), timeline::texts::kLetters[std::stoul(
+                                                          (*c)[1].str())]));
+      shown += letters;
+    }
+    std::string wanted;
+    for (std::uint32_t c = d.rows[i].record->first_cycle(); c <= d.rows[i].last_cycle; ++c) {
+      wanted += letter(d.at(i, c));
+    }
+    EXPECT_EQ(shown, wanted) << label;
+    // The mouse over a register wait names the register.
+    register_named |= body.find("registro reservado r") != std::string::npos;
+  }
+  EXPECT_EQ(i, d.rows.size());
+  EXPECT_TRUE(register_named);
+
+  // The legend: every mark with its letter.
+  for (unsigned mark = 0; mark < sim::kMarks; ++mark) {
+    const std::string dt = "<dt class=\"m" + std::to_string(mark) + "\">" +
+                           std::string(1, timeline::texts::kLetters[mark]) + "</dt>";
+    EXPECT_NE(dom.find(dt), std::string::npos) << dt;
+  }
+  // The summary: its figures are the run's, the cut is stated.
+  EXPECT_EQ(by_id(dom, "instrucciones"), std::to_string(d.instructions));
+  EXPECT_EQ(by_id(dom, "ciclos"), std::to_string(d.cycles));
+  char cpi[16];
+  std::snprintf(cpi, sizeof cpi, "%.3f", static_cast<double>(d.cycles) / d.instructions);
+  EXPECT_EQ(by_id(dom, "cpi"), cpi);
+  EXPECT_EQ(by_id(dom, "filas"), std::to_string(d.rows.size()));
+  for (unsigned k = 0; k < sim::kWaitCauses; ++k) {
+    const char l = letter(static_cast<Mark>(static_cast<unsigned>(sim::kFirstWait) + k));
+    EXPECT_EQ(by_id(dom, std::string("espera-") + l), std::to_string(d.stalls[k])) << l;
+  }
+  EXPECT_NE(by_id(dom, "corte").find(std::to_string(d.left_out)), std::string::npos);
+}
+
+// HTML Tidy (an offline checker) finds neither an error nor a warning in the page.
+TEST(TimelinePage, PassesTidy) {
+  if (!installed("tidy")) {
+    GTEST_SKIP() << "tidy is not installed (scripts/install-deps.sh installs it): the page's "
+                    "markup was not checked";
+  }
+  PageRun p;
+  ASSERT_FALSE(HasFailure());
+  const std::string report = p.dir + "/tidy.txt";
+  const int status =
+      std::system(("tidy -q -e '" + p.page + "' >'" + report + "' 2>&1").c_str());
+  EXPECT_EQ(status, 0) << file_text(report);
+  EXPECT_EQ(file_text(report), "");
 }
