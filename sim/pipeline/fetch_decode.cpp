@@ -60,7 +60,7 @@ bool fetch_serial(Machine& m) {
 
 // Parallel mode, for the recorder: each word of the group arrived has its decode slot; one that
 // has none was dropped on arrival.
-[[gnu::cold, gnu::noinline]] void record_arrival(Machine& m, Address group) {
+[[gnu::noinline]] void record_arrival(Machine& m, Address group) {
   const FetchState& f = m.fetch;
   for (unsigned k = 0; k < 2; ++k) {
     const SeqNum seq = f.group_seq + k;
@@ -257,7 +257,7 @@ unsigned slot_index(const Machine& m, const DecodeSlot& slot) {
 }
 
 // A word of no unit leaves decode: in serial mode it counts as a completed instruction.
-[[gnu::cold, gnu::noinline]] void record_no_unit(Machine& m, SeqNum seq) {
+[[gnu::noinline]] void record_no_unit(Machine& m, SeqNum seq) {
   if (m.serial()) {
     m.recorder->retired(m, seq);
   } else {

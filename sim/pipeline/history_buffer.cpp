@@ -63,7 +63,7 @@ void give_back_flags(Machine& m, unsigned first, OnWrongPath on_wrong_path) {
 
 // The recovery takes an entry out: a conditional one is undone, the mispredicted branch (or an
 // instruction that failed with exceptions inhibited) leaves as retired.
-[[gnu::cold, gnu::noinline]] void record_taken_out(Machine& m, const HistoryEntry& e) {
+[[gnu::noinline]] void record_taken_out(Machine& m, const HistoryEntry& e) {
   if (e.conditional && e.verdict != Verdict::mispredicted) {
     m.recorder->squashed(m, e.seq);
   } else {

@@ -93,29 +93,29 @@ class Recorder {
   // are without a recorder, and one that is not recording pays only the test of its pointer.
   // Its fetch has started (or goes on, in serial mode, while it waits): F now, then it waits for
   // memory until it arrives.
-  [[gnu::cold, gnu::noinline]] void fetch_started(const Machine& m, SeqNum seq, Address address);
+  [[gnu::noinline]] void fetch_started(const Machine& m, SeqNum seq, Address address);
   // Parallel mode: the two words of a group, from seq on.
-  [[gnu::cold, gnu::noinline]] void group_started(const Machine& m, SeqNum seq, Address address);
+  [[gnu::noinline]] void group_started(const Machine& m, SeqNum seq, Address address);
   // Parallel mode: the group's access waits because decode has not taken the last group yet.
-  [[gnu::cold, gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
   // Its word is in a decode slot: F now, in decode from the next cycle.
-  [[gnu::cold, gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word);
+  [[gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word);
   // Decode slot `slot` stays for the next cycle, for that cause; wait_unit stands for any refusal
   // by a unit, whose cause is found here. A younger slot behind it waits in order.
-  [[gnu::cold, gnu::noinline]] void decode_waits(Machine& m, unsigned slot, Mark cause);
-  [[gnu::cold, gnu::noinline]] void issued(const Machine& m, SeqNum seq, UnitCode unit);
+  [[gnu::noinline]] void decode_waits(Machine& m, unsigned slot, Mark cause);
+  [[gnu::noinline]] void issued(const Machine& m, SeqNum seq, UnitCode unit);
   // The load/store unit's access in progress did not finish in this cycle.
-  [[gnu::cold, gnu::noinline]] void data_access_waits(const Machine& m, SeqNum seq);
-  [[gnu::cold, gnu::noinline]] void result_ready(const Machine& m, SeqNum seq);
-  [[gnu::cold, gnu::noinline]] void written_back(const Machine& m, SeqNum seq);
-  [[gnu::cold, gnu::noinline]] void retired(const Machine& m, SeqNum seq);
-  [[gnu::cold, gnu::noinline]] void squashed(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void data_access_waits(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void result_ready(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void written_back(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void retired(const Machine& m, SeqNum seq);
+  [[gnu::noinline]] void squashed(const Machine& m, SeqNum seq);
   // purge_all: what is in fetch and decode goes (issued instructions go with their history).
-  [[gnu::cold, gnu::noinline]] void purged(const Machine& m);
+  [[gnu::noinline]] void purged(const Machine& m);
   // The end of a misprediction recovery: the conditional words still being fetched go.
-  [[gnu::cold, gnu::noinline]] void conditional_fetches_purged(const Machine& m);
+  [[gnu::noinline]] void conditional_fetches_purged(const Machine& m);
   // The history is emptied at once: what it still holds leaves as retired.
-  [[gnu::cold, gnu::noinline]] void history_cleared(const Machine& m);
+  [[gnu::noinline]] void history_cleared(const Machine& m);
 
   // Reading, between runs; `now` is the first cycle not simulated yet.
   std::size_t capacity() const { return ring_.size(); }

@@ -90,6 +90,7 @@ void write_chart(std::FILE* out, const Diagram& d) {
     const unsigned prefix = address_width + 1 + kTextWidth + 1;
     const unsigned cells = std::max(kTick, (kLineWidth - prefix) / kTick * kTick);
     std::string line;
+    std::size_t begin = 0;
     for (std::uint64_t start = d.first_cycle; start <= d.last_cycle; start += cells) {
       const std::uint32_t first = static_cast<std::uint32_t>(start);
       const std::uint32_t last =
@@ -107,9 +108,13 @@ void write_chart(std::FILE* out, const Diagram& d) {
         ticks[prefix + k] = '|';
       }
       std::fprintf(out, "\n%s\n%s\n", line.c_str(), ticks.c_str());
-      for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      // Rows start in the order they were fetched: the ones gone before this window are passed
+      // once and for all, and the first one that starts after it ends the window.
+      while (begin < d.rows.size() && d.rows[begin].last_cycle < first) ++begin;
+      for (std::size_t i = begin; i < d.rows.size(); ++i) {
         const Row& row = d.rows[i];
-        if (row.record->first_cycle() > last || row.last_cycle < first) continue;
+        if (row.record->first_cycle() > last) break;
+        if (row.last_cycle < first) continue;
         std::fprintf(out, "%*u %-*.*s ", static_cast<int>(address_width), row.record->address,
                      static_cast<int>(kTextWidth), static_cast<int>(kTextWidth),
                      row.text.c_str());

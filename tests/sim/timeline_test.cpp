@@ -434,6 +434,10 @@ TEST(Timeline, RandomProgramsAgreeWithTheTrace) {
       ASSERT_EQ(run.rig.run(), sim::StopCode::end) << context;
       const timeline::Diagram d = run.diagram();
       ASSERT_EQ(d.left_out, 0u) << context;
+      // Rows are in the order of fetch, which the chart relies on to page quickly.
+      for (std::size_t i = 1; i < d.rows.size(); ++i) {
+        EXPECT_LE(d.rows[i - 1].record->first_cycle(), d.rows[i].record->first_cycle()) << context;
+      }
       expect_agreement(d, run.rig.trace(), serial, context);
       expect_totals_are_cells(d, context);
       if (HasFailure()) {
