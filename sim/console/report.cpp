@@ -135,8 +135,8 @@ Json dump(const sim::Machine& machine, const ReportDump& d) {
 
 // Cells of the diagram in which an instruction waited, per cause, under the names of the causes.
 constexpr const char* kStallNames[] = {
-    "register", "unit",     "history",   "branch_unit",  "exec_list", "wrong_path",
-    "order",    "delay_slot", "fetch_memory", "data_cache", "memory",
+    "register", "unit",       "history",      "branch_unit", "exec_list", "wrong_path",
+    "order",    "delay_slot", "fetch_memory", "data_cache",  "memory",
 };
 static_assert(std::size(kStallNames) == sim::kWaitCauses);
 

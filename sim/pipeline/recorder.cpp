@@ -71,8 +71,9 @@ Mark refusal_cause(Machine& m, const DecodeSlot& slot, std::uint8_t& detail) {
 
 // Still being fetched: its word has not arrived.
 bool in_fetch(const InstructionRecord& r, std::uint32_t cycle) {
+  if (r.finished || r.word_known) return false;  // the usual answer, without looking for the run
   const Mark mark = r.at(cycle);
-  return !r.finished && !r.word_known && (mark == Mark::wait_fetch || mark == Mark::wait_order);
+  return mark == Mark::wait_fetch || mark == Mark::wait_order;
 }
 
 }  // namespace

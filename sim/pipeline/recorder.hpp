@@ -60,9 +60,9 @@ struct InstructionRecord {
   SeqNum seq = kNoSeq;  // kNoSeq: the slot is empty
   Address address = 0;
   InstructionWord word = 0;
-  bool word_known = false;  // false: it never arrived, the diagram reads it from memory
+  bool word_known = false;    // false: it never arrived, the diagram reads it from memory
   std::uint32_t arrived = 0;  // the cycle its word reached decode
-  bool finished = false;    // retired or squashed: nothing more is recorded
+  bool finished = false;      // retired or squashed: nothing more is recorded
   // A further change found every run taken: the last run took it over from its own cycle.
   bool runs_overflowed = false;
   std::uint8_t runs = 0;
@@ -99,7 +99,8 @@ class Recorder {
   // Parallel mode: the group's access waits because decode has not taken the last group yet.
   [[gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
   // Its word is in a decode slot: F now, in decode from the next cycle.
-  [[gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word);
+  [[gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address,
+                                 InstructionWord word);
   // Decode slot `slot` stays for the next cycle, for that cause; wait_unit stands for any refusal
   // by a unit, whose cause is found here. A younger slot behind it waits in order.
   [[gnu::noinline]] void decode_waits(Machine& m, unsigned slot, Mark cause);

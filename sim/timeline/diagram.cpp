@@ -116,8 +116,7 @@ void write_chart(std::FILE* out, const Diagram& d) {
         if (row.record->first_cycle() > last) break;
         if (row.last_cycle < first) continue;
         std::fprintf(out, "%*u %-*.*s ", static_cast<int>(address_width), row.record->address,
-                     static_cast<int>(kTextWidth), static_cast<int>(kTextWidth),
-                     row.text.c_str());
+                     static_cast<int>(kTextWidth), static_cast<int>(kTextWidth), row.text.c_str());
         line.clear();
         for (std::uint32_t c = first; c <= last; ++c) {
           line += texts::kLetters[static_cast<unsigned>(d.at(i, c))];

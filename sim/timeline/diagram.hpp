@@ -38,8 +38,7 @@ struct Diagram {
 
 // The last `count` instances recorded; count 0: all the recorder holds (the whole run, as far
 // as it goes). The machine gives the words, the counters and the current cycle.
-Diagram make_diagram(const sim::Machine& machine, const sim::Recorder& recorder,
-                     std::size_t count);
+Diagram make_diagram(const sim::Machine& machine, const sim::Recorder& recorder, std::size_t count);
 
 // The chart within 80 columns, in windows of cycles when it is wider, then the legend and the
 // stall totals.

@@ -312,9 +312,10 @@ void write_page(std::FILE* out, const Diagram& d, const std::string& title) {
   std::fprintf(out, "<h1>Diagrama del cauce</h1>\n<p>Programa: %s</p>\n", name.c_str());
   write_summary(out, d);
   std::fputs("<section id=\"diagrama\">\n<h2>Diagrama</h2>\n", out);
-  std::fputs("<p>Una fila por instrucci&#243;n, un ciclo por columna; con el rat&#243;n sobre una "
-             "fila se ve la instrucci&#243;n, y sobre una espera, su causa.</p>\n",
-             out);
+  std::fputs(
+      "<p>Una fila por instrucci&#243;n, un ciclo por columna; con el rat&#243;n sobre una "
+      "fila se ve la instrucci&#243;n, y sobre una espera, su causa.</p>\n",
+      out);
   if (d.left_out != 0) {
     std::string cut(texts::kChartCut);
     cut = cut.substr(1, cut.size() - 3);  // without the brackets and the newline

@@ -24,7 +24,6 @@ void write_page(std::FILE* out, const Diagram& diagram, const std::string& title
 void write_kanata(std::FILE* out, const Diagram& diagram);
 
 // Writes the diagram in the format of the file's extension.
-void write_diagram(std::FILE* out, Format format, const Diagram& diagram,
-                   const std::string& title);
+void write_diagram(std::FILE* out, Format format, const Diagram& diagram, const std::string& title);
 
 }  // namespace timeline

@@ -2,16 +2,15 @@
 // trace file of the same run (also on random programs), the text chart, the page and the
 // Kanata log read back.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <random>
-#include <cstring>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -167,11 +166,10 @@ void expect_agreement(const timeline::Diagram& d, const std::string& trace, bool
       found = mark_of(e.address, e.cycle, {Mark::writeback}) ||
               (stop_at(e.address) && mark_of(e.address, e.cycle, {Mark::retired}));
     } else if (e.kind == "US") {
-      found = mark_of(e.address, e.cycle,
-                      {sim::unit_mark(sim::UnitCode::branch), Mark::writeback});
+      found = mark_of(e.address, e.cycle, {sim::unit_mark(sim::UnitCode::branch), Mark::writeback});
     }
-    EXPECT_TRUE(found) << context << ": no cell for " << e.kind << " " << e.address
-                       << " in cycle " << e.cycle;
+    EXPECT_TRUE(found) << context << ": no cell for " << e.kind << " " << e.address << " in cycle "
+                       << e.cycle;
   }
   for (std::size_t i = 0; i < d.rows.size(); ++i) {
     const sim::InstructionRecord& r = *d.rows[i].record;
@@ -180,7 +178,8 @@ void expect_agreement(const timeline::Diagram& d, const std::string& trace, bool
     // The fetch starts with its trace line, unless it fetches the address just fetched.
     const std::uint32_t start = r.first_cycle();
     if (serial) {
-      EXPECT_TRUE(t.has("FETCH(entrada)", a, start) || (i > 0 && d.rows[i - 1].record->address == a))
+      EXPECT_TRUE(t.has("FETCH(entrada)", a, start) ||
+                  (i > 0 && d.rows[i - 1].record->address == a))
           << where;
     } else {
       EXPECT_TRUE(t.has("FETCH(entrada_p)", a, start) || t.has("FETCH(entrada_p)", a - 4, start))
@@ -238,8 +237,8 @@ struct Case {
 };
 
 config::ConfigRecord with_dcache(config::ConfigRecord r) {
-  test::add_dcache(r, {.placement = config::kDirect, .blocks = 4, .block_bytes = 16,
-                       .access_time = 1},
+  test::add_dcache(r,
+                   {.placement = config::kDirect, .blocks = 4, .block_bytes = 16, .access_time = 1},
                    config::kWriteThrough);
   return r;
 }
@@ -258,68 +257,47 @@ const Case kCases[] = {
      test::engine_config(false),
      {rri(Form::or_imm, 2, 0, 5), rri(Form::add_imm, 3, 2, 1), rri(Form::add_imm, 4, 3, 1),
       rri(Form::add_imm, 5, 4, 1), kStop},
-     {"256 or r02,r00,5|FFIWR",
-      "260 add r03,r02,1|FFrrIWR",
-      "264 add r04,r03,1|....FFIWR",
-      "268 add r05,r04,1|....FFrrIWR",
-      "272 stop|........FFZWR"}},
+     {"256 or r02,r00,5|FFIWR", "260 add r03,r02,1|FFrrIWR", "264 add r04,r03,1|....FFIWR",
+      "268 add r05,r04,1|....FFrrIWR", "272 stop|........FFZWR"}                     },
     {"divide behind a divide, parallel",
      test::engine_config(false),
      {rri(Form::divu_imm, 2, 1, 3), rri(Form::divu_imm, 3, 1, 5), kStop},
-     {"256 divu r02,r01,3|FFVVVVVVVVVVVVVWR",
-      "260 divu r03,r01,5|FFuuuuuuuuuuuuuVVVVVVVVVVVVVWR",
-      "264 stop|...............FFZW----------R"}},
-    // The bb1 waits in its unit for a division (100 / 1, bit 3 clear), so fetch runs down its
-    // predicted path (the target, 280) and issues it; not taken, that path is squashed or undone.
+     {"256 divu r02,r01,3|FFVVVVVVVVVVVVVWR", "260 divu r03,r01,5|FFuuuuuuuuuuuuuVVVVVVVVVVVVVWR",
+      "264 stop|...............FFZW----------R"}                                     },
+ // The bb1 waits in its unit for a division (100 / 1, bit 3 clear), so fetch runs down its
+  // predicted path (the target, 280) and issues it; not taken, that path is squashed or undone.
     {"mispredicted bb1, parallel",
      test::engine_config(false),
      {rri(Form::divu_imm, 4, 1, 1), bb(Form::bb1, 3, 4, 5), rri(Form::or_imm, 2, 0, 1),
-      rri(Form::or_imm, 3, 0, 2), kStop, 0, rri(Form::or_imm, 6, 0, 7),
-      rri(Form::or_imm, 7, 0, 8), kStop},
-     {"256 divu r04,r01,1|FFVVVVVVVVVVVVVWR",
-      "260 bb1 ne,r04,5|FFSSSSSSSSSSSSSSW-R",
-      "264 or r02,r00,1|..FFIW------------x",
-      "268 or r03,r00,2|..FFJW------------x",
-      "280 or r06,r00,7|....FFIW-----------x",
-      "284 or r07,r00,8|....FFJW-----------x",
-      "288 stop|......FFZW----------x",
-      "264 or r02,r00,1|.................FFIWR",
-      "268 or r03,r00,2|.................FFJWR",
-      "272 stop|...................FFZWR"}},
+      rri(Form::or_imm, 3, 0, 2), kStop, 0, rri(Form::or_imm, 6, 0, 7), rri(Form::or_imm, 7, 0, 8),
+      kStop},
+     {"256 divu r04,r01,1|FFVVVVVVVVVVVVVWR", "260 bb1 ne,r04,5|FFSSSSSSSSSSSSSSW-R",
+      "264 or r02,r00,1|..FFIW------------x", "268 or r03,r00,2|..FFJW------------x",
+      "280 or r06,r00,7|....FFIW-----------x", "284 or r07,r00,8|....FFJW-----------x",
+      "288 stop|......FFZW----------x", "264 or r02,r00,1|.................FFIWR",
+      "268 or r03,r00,2|.................FFJWR", "272 stop|...................FFZWR"}},
     {"load that misses, serial",
      with_dcache(test::engine_config(true)),
      {rri(Form::or_imm, 2, 0, 0x800), ld(3, 2, 0), rri(Form::add_imm, 4, 3, 1), kStop},
-     {"256 or r02,r00,2048|FFIWR",
-      "260 ld r03,r02,0|.....FFLccWR",
-      "264 add r04,r03,1|............FfFIWR",
-      "268 stop|..................FFZWR"}},
+     {"256 or r02,r00,2048|FFIWR", "260 ld r03,r02,0|.....FFLccWR",
+      "264 add r04,r03,1|............FfFIWR", "268 stop|..................FFZWR"}    },
     {"load that misses, parallel",
      with_dcache(test::engine_config(false)),
      {rri(Form::or_imm, 2, 0, 0x800), ld(3, 2, 0), rri(Form::add_imm, 4, 3, 1), kStop},
-     {"256 or r02,r00,2048|FFIWR",
-      "260 ld r03,r02,0|FFrrLccWR",
-      "264 add r04,r03,1|....FFrrIWR",
-      "268 stop|....FFooZWR"}},
+     {"256 or r02,r00,2048|FFIWR", "260 ld r03,r02,0|FFrrLccWR", "264 add r04,r03,1|....FFrrIWR",
+      "268 stop|....FFooZWR"}                                                        },
     {"full history, parallel",
      test::engine_config(false),
      full_history_program(),
      {"256 divu r02,r01,3|FFVVVVVVVVVVVVVVWR",  // writeback full in cycle 16: one more V
-      "260 or r03,r00,0|FFIW-------------R",
-      "264 or r04,r00,1|..FFIW-----------R",
-      "268 or r05,r00,2|..FFJW-----------R",
-      "272 or r06,r00,3|....FFIW---------R",
-      "276 or r07,r00,4|....FFJW---------R",
-      "280 or r08,r00,5|......FFIW-------R",
-      "284 or r09,r00,6|......FFJW-------R",
-      "288 or r10,r00,7|........FFIW-----R",
-      "292 or r03,r00,8|........FFJW-----R",
-      "296 or r04,r00,9|..........FFIW---R",
-      "300 or r05,r00,10|..........FFJW---R",
-      "304 or r06,r00,11|............FFIW-R",
-      "308 or r07,r00,12|............FFJW-R",
-      "312 or r08,r00,13|..............FFIWR",
-      "316 or r09,r00,14|..............FFhIWR",
-      "320 stop|.................FFZWR"}},
+      "260 or r03,r00,0|FFIW-------------R", "264 or r04,r00,1|..FFIW-----------R",
+      "268 or r05,r00,2|..FFJW-----------R", "272 or r06,r00,3|....FFIW---------R",
+      "276 or r07,r00,4|....FFJW---------R", "280 or r08,r00,5|......FFIW-------R",
+      "284 or r09,r00,6|......FFJW-------R", "288 or r10,r00,7|........FFIW-----R",
+      "292 or r03,r00,8|........FFJW-----R", "296 or r04,r00,9|..........FFIW---R",
+      "300 or r05,r00,10|..........FFJW---R", "304 or r06,r00,11|............FFIW-R",
+      "308 or r07,r00,12|............FFJW-R", "312 or r08,r00,13|..............FFIWR",
+      "316 or r09,r00,14|..............FFhIWR", "320 stop|.................FFZWR"}   },
 };
 
 TEST(Timeline, ChartsWorkedOutByHand) {
@@ -406,7 +384,9 @@ config::ConfigRecord random_machine(std::mt19937& random, bool serial) {
     return std::uniform_int_distribution<unsigned>(0, n - 1)(random);
   };
   config::ConfigRecord r = test::engine_config(serial, 2 + below(4));
-  const test::CacheShape shape{.placement = config::kDirect, .blocks = 4, .block_bytes = 16,
+  const test::CacheShape shape{.placement = config::kDirect,
+                               .blocks = 4,
+                               .block_bytes = 16,
                                .access_time = static_cast<std::uint8_t>(1 + below(2))};
   switch (below(3)) {
     case 0:
@@ -455,10 +435,10 @@ TEST(Timeline, RandomProgramsAgreeWithTheTrace) {
 // A loop of ten rounds with a load-use wait and a divide in each: long enough for several windows
 // of cycles, with waits of several causes.
 std::vector<sim::Word> loop_program() {
-  return {rri(Form::or_imm, 12, 0, 0x800), rri(Form::or_imm, 10, 0, 10),
-          ld(2, 12, 0),  // the loop
-          rri(Form::add_imm, 3, 2, 1), rri(Form::divu_imm, 4, 3, 3), rri(Form::subu_imm, 10, 10, 1),
-          rrr(Form::cmp_reg, 11, 10, 0), bb(Form::bb1, 3, 11, -5), kStop};
+  return {
+      rri(Form::or_imm, 12, 0, 0x800), rri(Form::or_imm, 10, 0, 10), ld(2, 12, 0),  // the loop
+      rri(Form::add_imm, 3, 2, 1),     rri(Form::divu_imm, 4, 3, 3), rri(Form::subu_imm, 10, 10, 1),
+      rrr(Form::cmp_reg, 11, 10, 0),   bb(Form::bb1, 3, 11, -5),     kStop};
 }
 
 struct Window {
@@ -470,7 +450,7 @@ struct Window {
 struct PrintedChart {
   std::vector<std::string> before;  // heading (and the cut)
   std::vector<Window> windows;
-  std::vector<std::string> after;   // the legend and the totals
+  std::vector<std::string> after;  // the legend and the totals
 };
 
 PrintedChart read_chart(const std::string& text, unsigned prefix) {
@@ -552,14 +532,15 @@ TEST(Timeline, TextChartPagesByCycleWindows) {
 
   std::string totals = timeline::texts::kStallTotals;
   for (unsigned k = 0; k < sim::kWaitCauses; ++k) {
-    totals += " " + std::string(1, letter(static_cast<Mark>(static_cast<unsigned>(sim::kFirstWait) +
-                                                             k))) +
-              "=" + std::to_string(d.stalls[k]);
+    totals +=
+        " " +
+        std::string(1, letter(static_cast<Mark>(static_cast<unsigned>(sim::kFirstWait) + k))) +
+        "=" + std::to_string(d.stalls[k]);
   }
   ASSERT_FALSE(chart.after.empty());
   EXPECT_EQ(chart.after.back(), totals);
-  EXPECT_EQ(chart.after.front() + "\n", std::string(timeline::texts::kLegendStages).substr(
-                                            0, chart.after.front().size() + 1));
+  EXPECT_EQ(chart.after.front() + "\n",
+            std::string(timeline::texts::kLegendStages).substr(0, chart.after.front().size() + 1));
   // The loop waits for its load and for its divide: the totals are not all zero.
   EXPECT_NE(d.stalls[sim::cause_index(Mark::wait_register)], 0u);
 }
@@ -593,8 +574,8 @@ TEST(Timeline, SmallRingKeepsTheNewestAndTheWholeTotals) {
                   static_cast<unsigned long long>(cut.left_out));
     EXPECT_NE(text.find(notice), std::string::npos) << text;
     // G asks for the newest rows only: no cut to speak of.
-    const std::string newest = test::capture(
-        [&small](std::FILE* f) { timeline::write_chart(f, small.diagram(5)); });
+    const std::string newest =
+        test::capture([&small](std::FILE* f) { timeline::write_chart(f, small.diagram(5)); });
     EXPECT_EQ(newest.find("cortado"), std::string::npos);
   }
 }
@@ -683,8 +664,7 @@ TEST(Timeline, KanataLogReadsBackAsTheChart) {
     run.rig.load(0x100, loop_program());
     ASSERT_EQ(run.rig.run(), sim::StopCode::end);
     const timeline::Diagram d = run.diagram();
-    const std::string text =
-        test::capture([&d](std::FILE* f) { timeline::write_kanata(f, d); });
+    const std::string text = test::capture([&d](std::FILE* f) { timeline::write_kanata(f, d); });
     const auto read = read_kanata(text);
     ASSERT_EQ(read.size(), d.rows.size());
     bool squashed_seen = false;
@@ -799,8 +779,8 @@ TEST(TimelinePage, RendersInChromiumWithOneRowPerInstruction) {
     for (auto c = std::sregex_iterator(body.begin(), body.end(), cells);
          c != std::sregex_iterator(); ++c) {
       const std::string letters = (*c)[2].str();
-      EXPECT_EQ(letters, std::string(letters.size(), timeline::texts::kLetters[std::stoul(
-                                                          (*c)[1].str())]));
+      EXPECT_EQ(letters,
+                std::string(letters.size(), timeline::texts::kLetters[std::stoul((*c)[1].str())]));
       shown += letters;
     }
     std::string wanted;
@@ -843,8 +823,7 @@ TEST(TimelinePage, PassesTidy) {
   PageRun p;
   ASSERT_FALSE(HasFailure());
   const std::string report = p.dir + "/tidy.txt";
-  const int status =
-      std::system(("tidy -q -e '" + p.page + "' >'" + report + "' 2>&1").c_str());
+  const int status = std::system(("tidy -q -e '" + p.page + "' >'" + report + "' 2>&1").c_str());
   EXPECT_EQ(status, 0) << file_text(report);
   EXPECT_EQ(file_text(report), "");
 }
