@@ -119,7 +119,8 @@ InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cy
 
 // From cycle `from` on the instance shows `mark`. A run already set for a later cycle (what was
 // expected to follow) gives way; a run starting in the same cycle is replaced.
-void Recorder::set(InstructionRecord& r, std::uint32_t from, Mark mark, std::uint8_t detail) {
+inline void Recorder::set(InstructionRecord& r, std::uint32_t from, Mark mark,
+                          std::uint8_t detail) {
   if (r.finished) return;
   unsigned n = r.runs;
   while (n > 0 && r.cycle[n - 1] > from) --n;
@@ -168,7 +169,7 @@ void Recorder::group_started(const Machine& m, SeqNum seq, Address address) {
 void Recorder::group_held(const Machine& m, SeqNum seq) {
   for (SeqNum s = seq; s < seq + 2; ++s) {
     InstructionRecord* r = record(s);
-    if (r == nullptr || r->first_cycle() == now(m) || !in_fetch(*r, now(m))) continue;
+    if (r == nullptr || !in_fetch(*r, now(m)) || r->first_cycle() == now(m)) continue;
     set(*r, now(m), Mark::wait_order);
     set(*r, now(m) + 1, Mark::wait_fetch);
   }

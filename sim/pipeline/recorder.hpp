@@ -133,7 +133,9 @@ class Recorder {
  private:
   InstructionRecord* record(SeqNum seq);
   InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
-  void set(InstructionRecord& r, std::uint32_t from, Mark mark, std::uint8_t detail = 0);
+  // Inlined into each event: two or three of them per event make the recorder's cost.
+  [[gnu::always_inline]] inline void set(InstructionRecord& r, std::uint32_t from, Mark mark,
+                                         std::uint8_t detail = 0);
   void finish(InstructionRecord& r, std::uint32_t cycle, Mark mark);
   void wait(const Machine& m, SeqNum seq, Mark cause, std::uint8_t detail = 0);
   void count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const;
