@@ -128,14 +128,31 @@ int restore_parallel(Machine& m) {
     if (m.recorder) record_taken_out(m, e);
     h.remove(i);
   };
+  // Behind an end marker nothing retires: a failed instruction there is stepped over, still
+  // without a turn, and stays for the take-back when the run stops (its floating-point result was
+  // written and must be given back, newest first with the others).
+  const auto kept_after_end = [&m](const HistoryEntry& e, bool past_end) {
+    return past_end && !e.conditional && e.failed() && !m.cpu.exceptions_permitted();
+  };
   unsigned position = 0;
+  bool past_end = false;
   for (int turn = 0; turn < 2; ++turn) {
-    while (position < h.size() && goes_without_turn(h[position])) take_out(position);
+    while (position < h.size()) {
+      if (kept_after_end(h[position], past_end)) {
+        ++m.control.guards.failed_kept_after_end;
+        ++position;
+      } else if (goes_without_turn(h[position])) {
+        take_out(position);
+      } else {
+        break;
+      }
+    }
     if (h.empty()) return 0;
     if (position >= h.size()) return 1;
     if (h[position].conditional) {
       take_out(position);
     } else {
+      past_end |= h[position].kind == HistoryKind::end;
       ++position;
     }
   }
@@ -271,11 +288,28 @@ void history_take_back(Machine& m, unsigned i) {
   HistoryBuffer& h = m.history;
   const Word flags = h[i].flags;
   if (i + 1 < h.size()) {
+    // The younger entries found the flags this one set at its admission. When none of them set
+    // the flags again, the flags this one found are the machine's again, now and for each of
+    // them; otherwise the next one takes them over, to give them back if it goes too.
+    bool set_again = false;
+    for (unsigned j = i + 1; j < h.size(); ++j) {
+      set_again |= h[j].uses_flags || h[j].reg == kControlRegister;
+    }
+    if (h[i].uses_flags && !set_again) {
+      if ((m.cpu.control() & (kFlagFC | kFlagFV)) != flags) ++m.control.guards.flags_given_back;
+      m.cpu.set_carry_flag((flags & kFlagFC) != 0);
+      m.cpu.set_overflow_flag((flags & kFlagFV) != 0);
+      for (unsigned j = i + 1; j < h.size(); ++j) h[j].flags = flags;
+    }
     h[i + 1].flags = flags;
     h[i + 1].uses_flags |= h[i].uses_flags;
-  } else {
+  } else if (h[i].uses_flags) {
+    // Only a word that set the flags gives them back: one that did not may have found them
+    // before an older stcr wrote the control register, and must leave what stcr wrote.
     m.cpu.set_carry_flag((flags & kFlagFC) != 0);
     m.cpu.set_overflow_flag((flags & kFlagFV) != 0);
+  } else if ((m.cpu.control() & (kFlagFC | kFlagFV)) != flags) {
+    ++m.control.guards.stale_flags_kept;
   }
   if (m.recorder) m.recorder->squashed(m, h[i].seq);
   h.remove(i);

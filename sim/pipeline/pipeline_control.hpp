@@ -49,6 +49,9 @@ struct FaultGuards {
   unsigned conditional_stores_held = 0;
   unsigned delay_slot_branches_dropped = 0;
   unsigned taken_back_after_end = 0;   // instructions after the end marker taken back
+  unsigned failed_kept_after_end = 0;  // a failed word behind the end marker kept by a recovery
+  unsigned flags_given_back = 0;       // flags set by a word taken back from amid younger ones
+  unsigned stale_flags_kept = 0;       // a word taken back found flags an older stcr replaced
 };
 
 struct PipelineControl {

@@ -35,6 +35,8 @@ struct Program {
   std::vector<sim::Word> words;
   std::vector<std::pair<unsigned, sim::Word>> before;
   Late late;
+  unsigned access_time = 3;  // of main memory, in cycles
+  bool icache = false;       // an instruction cache of 32-byte blocks, answering at once
 };
 
 struct Run {
@@ -47,8 +49,10 @@ struct Run {
   std::string alarms;
 };
 
-Run run(const Program& p, bool serial, unsigned access_time = 3) {
-  Rig rig{test::engine_config(serial, access_time)};
+Run run(const Program& p, bool serial) {
+  config::ConfigRecord record = test::engine_config(serial, p.access_time);
+  if (p.icache) test::add_icache(record, {.blocks = 8, .block_bytes = 32, .access_time = 1});
+  Rig rig{record};
   rig.set(12, kData);
   for (const auto& [reg, value] : p.before) rig.set(reg, value);
   rig.load(kStart, p.words);
@@ -72,7 +76,8 @@ unsigned total(const sim::FaultGuards& g) {
   return g.waits_for_undo + g.target_path_waits + g.exec_list_full_waits + g.fetches_skipped +
          g.duplicates_dropped + g.first_values_restored + g.finished_words_undone +
          g.arrived_words_spared + g.conditional_stores_held + g.delay_slot_branches_dropped +
-         g.taken_back_after_end;
+         g.taken_back_after_end + g.failed_kept_after_end + g.flags_given_back +
+         g.stale_flags_kept;
 }
 
 struct Pair {
@@ -229,6 +234,52 @@ TEST(ParallelGuards, EachRuleActsOnlyWhereThePlainAlgorithmGoesWrong) {
         {{8, 8}, {10, 1}},
         {5, 24, 0x55}},
        67},
+      // bb1 falls through, against its prediction; the divide keeps it from the head of the
+      // history. Behind the end marker, fadd fails (infinity minus infinity) and
+      // writes its NaN to r4; the recovery, which takes failed words out as they come, must
+      // leave it to be taken back when the run stops. The neighbour has nothing there.
+      {"a failed word behind the end marker stays for the take-back",
+       &sim::FaultGuards::failed_kept_after_end,
+       {{rrr(Form::divu_reg, 10, 11, 11), bb(Form::bb1, 0, 2, 4), kStop,
+         fp(Form::fadd, 4, 5, 6, 0, 0, 0), 0, 0, 0},
+        {{11, 3}, {5, 0x7F800000}, {6, 0xFF800000}, {4, 7}},
+        {}},
+       {{rrr(Form::divu_reg, 10, 11, 11), bb(Form::bb1, 0, 2, 4), kStop, 0, 0, 0, 0},
+        {{11, 3}, {5, 0x7F800000}, {6, 0xFF800000}, {4, 7}},
+        {}},
+       22},
+      // muls overflows and sets FV; bb1 on a late r2 is taken, and divs on its sequential path
+      // clears FV at its admission. When the branch resolves, the divide is withdrawn unfinished
+      // while the target's words are already in the history behind it: FV must come back.
+      {"flags set by a word taken back from amid younger ones come back",
+       &sim::FaultGuards::flags_given_back,
+       {{rrr(Form::muls_reg, 8, 9, 9), bb(Form::bb1, 0, 2, 3), rri(Form::divs_imm, 5, 6, 7),
+         0, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{9, 0x10000}, {6, 70}},
+        {2, 10, 1}},
+       {{rrr(Form::muls_reg, 8, 9, 9), bb(Form::bb1, 0, 2, 3), rri(Form::divu_imm, 5, 6, 7),
+         0, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{9, 0x10000}, {6, 70}},
+        {2, 10, 1}},
+       17},
+      // stcr waits for the divide's r14 and writes the control register (FC set) at its
+      // writeback; the or behind the end marker, its group at hand in the instruction cache, was
+      // admitted a cycle after it and found the flags clear. It is taken back when the run
+      // stops: it set no flags, so it gives none back.
+      {"a word that set no flags gives none back",
+       &sim::FaultGuards::stale_flags_kept,
+       {{rrr(Form::divu_reg, 14, 15, 16), kNop, rrr(Form::stcr, 0, 14, 0), kStop,
+         rri(Form::or_imm, 9, 0, 9), 0, 0},
+        {{15, 0x20000000}, {16, 2}},
+        {},
+        3,
+        true},
+       {{rrr(Form::divu_reg, 14, 15, 16), kNop, rrr(Form::stcr, 0, 14, 0), kStop, 0, 0, 0},
+        {{15, 0x20000000}, {16, 2}},
+        {},
+        3,
+        true},
+       34},
   };
   for (const Pair& p : pairs) check(p);
 }
