@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -761,9 +761,21 @@ std::string file_text(const std::string& path) {
 
 // What the element with that id holds, in the DOM as the browser serialises it.
 std::string by_id(const std::string& dom, const std::string& id) {
-  const std::regex element("id=\"" + id + "\"[^>]*>([^<]*)<");
-  std::smatch m;
-  return std::regex_search(dom, m, element) ? m[1].str() : "(no element " + id + ")";
+  const std::size_t at = dom.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return "(no element " + id + ")";
+  const std::size_t from = dom.find('>', at) + 1;
+  return dom.substr(from, dom.find('<', from) - from);
+}
+
+// The text between open and close, from `from` on; `from` moves past close. Empty at the end.
+std::optional<std::string> between(const std::string& text, const std::string& open,
+                                   const std::string& close, std::size_t& from) {
+  const std::size_t start = text.find(open, from);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string::npos) return std::nullopt;
+  from = end + close.size();
+  return text.substr(start + open.size(), end - start - open.size());
 }
 
 TEST(TimelinePage, RendersInChromiumWithOneRowPerInstruction) {
@@ -789,22 +801,20 @@ TEST(TimelinePage, RendersInChromiumWithOneRowPerInstruction) {
             std::string::npos);
 
   // One row per instruction: its text, and its cells from its first cycle to its last.
-  const std::regex row("<g class=\"fila\"><title>([^<]*)</title>([\\s\\S]*?)</g>");
-  const std::regex cells("<tspan class=\"m([0-9]+)\">([^<]*)</tspan>");
   std::size_t i = 0;
   bool register_named = false;
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
-       ++it, ++i) {
+  std::size_t next_row = 0;
+  while (const auto row = between(dom, "<g class=\"fila\"><title>", "</g>", next_row)) {
     ASSERT_LT(i, d.rows.size());
     const std::string label = timeline::row_label(d.rows[i]);
-    EXPECT_EQ((*it)[1].str(), utf8(label));
-    const std::string body = (*it)[2].str();
+    EXPECT_EQ(row->substr(0, row->find("</title>")), utf8(label));
     std::string shown;
-    for (auto c = std::sregex_iterator(body.begin(), body.end(), cells);
-         c != std::sregex_iterator(); ++c) {
-      const std::string letters = (*c)[2].str();
-      EXPECT_EQ(letters,
-                std::string(letters.size(), timeline::texts::kLetters[std::stoul((*c)[1].str())]));
+    std::size_t next_cell = 0;
+    while (const auto cell = between(*row, "<tspan class=\"m", "</tspan>", next_cell)) {
+      const std::size_t close = cell->find("\">");
+      const std::string letters = cell->substr(close + 2);
+      const char wanted = timeline::texts::kLetters[std::stoul(cell->substr(0, close))];
+      EXPECT_EQ(letters, std::string(letters.size(), wanted));
       shown += letters;
     }
     std::string wanted;
@@ -813,7 +823,8 @@ TEST(TimelinePage, RendersInChromiumWithOneRowPerInstruction) {
     }
     EXPECT_EQ(shown, wanted) << label;
     // The mouse over a register wait names the register.
-    register_named |= body.find("registro reservado r") != std::string::npos;
+    register_named |= row->find("registro reservado r") != std::string::npos;
+    ++i;
   }
   EXPECT_EQ(i, d.rows.size());
   EXPECT_TRUE(register_named);
