@@ -33,6 +33,14 @@ void restore(Machine& m, const HistoryEntry& e) {
 void restore_first_value(Machine& m, const HistoryEntry& e, UndoState& u) {
   const unsigned reg = e.return_address ? 1 : e.reg;
   Word values[2] = {e.old[0], e.old[1]};
+  if (reg == kControlRegister && u.flags_given_back) {
+    // A wrong-path stcr found the flags an older wrong-path word set: the control register gets
+    // its other fields back, and keeps the flags from before the wrong path, given back already.
+    const Word flags = m.cpu.control() & (kFlagFC | kFlagFV);
+    const Word mended = (values[0] & ~(kFlagFC | kFlagFV)) | flags;
+    if (mended != values[0]) ++m.control.guards.control_flags_kept;
+    values[0] = mended;
+  }
   for (unsigned k = 0; k < e.count; ++k) {
     const unsigned r = reg == kControlRegister ? reg : (reg + k) % 32;
     if (r == 0) continue;
@@ -255,6 +263,7 @@ void history_undo_marked(Machine& m) {
   if (first == h.size()) return;
   if (flags) give_back_flags(m, first, marked);
   UndoState undo;
+  undo.flags_given_back = flags;
   for (unsigned i = first; i < h.size();) {
     if (!h[i].undo) {
       ++i;
