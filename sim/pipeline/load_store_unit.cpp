@@ -107,8 +107,7 @@ bool LoadStoreUnit::awaits_register(const QueueEntry& e) {
          e.awaited_index != 0;
 }
 
-bool LoadStoreUnit::will_read(unsigned reg) const {
-  if (reg == 0) return false;
+bool LoadStoreUnit::queued_store_reads(unsigned reg) const {
   for (unsigned i = 0; i < count_; ++i) {
     const QueueEntry& e = queue_[i];
     if (e.awaited_data[0] == reg || e.awaited_data[1] == reg || e.awaited_base == reg ||
