@@ -249,6 +249,7 @@ bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m)
 
 bool decode_issue(Machine& m) {
   auto& slots = m.fetch.slots;
+  if (!slots[0].valid && !slots[1].valid) return false;
   const bool serial = m.serial();
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
   if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {

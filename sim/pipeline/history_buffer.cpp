@@ -216,18 +216,25 @@ void HistoryBuffer::clear_conditional(SeqNum seq) {
 }
 
 bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg, unsigned count,
-                       bool conditional) {
+                       bool conditional, bool uses_flags) {
   if (m.history.full()) return false;
-  HistoryEntry e;
+  // Written in place: every field is set.
+  HistoryEntry& e = m.history.append();
   e.kind = kind;
+  e.verdict = Verdict::pending;
+  e.exception_code = 0;
   e.conditional = conditional;
   e.seq = who.seq;
   e.address = who.address;
   e.reg = static_cast<std::uint8_t>(reg);
   e.count = static_cast<std::uint8_t>(count);
+  e.old[0] = 0;
+  e.old[1] = 0;
   m.cpu.read_register(reg, static_cast<int>(count), e.old);
   e.flags = m.cpu.control() & (kFlagFC | kFlagFV);
-  m.history.push(e);
+  e.return_address = false;
+  e.uses_flags = uses_flags;
+  e.undo = false;
   return true;
 }
 
@@ -329,6 +336,7 @@ void history_remove_head(Machine& m) {
 
 void history_retire(Machine& m) {
   HistoryBuffer& h = m.history;
+  if (history_head_waits(h)) return;
   remove_executed_heads(m);
   if (h.empty() || m.control.run_state == RunState::ended) return;
   // A conditional failed instruction at the head is a wrong path still being undone: it waits
