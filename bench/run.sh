@@ -7,6 +7,9 @@
 #            configuration, both caches on, trace off, standard output to a file. For each:
 #            simulated cycles and completed instructions per second, the median of the runs,
 #            with procsim's start-up (measured with an immediate Q) subtracted.
+#            Next to them, host instructions per simulated instruction and per simulated cycle:
+#            bench/host_instructions.sh, callgrind on the short programs capped at 200,000 cycles,
+#            start-up subtracted (a figure that does not vary from run to run; "-" without valgrind).
 #   batch:   the same runs with --batch instead of E in the console (no prompt, no state display),
 #            taking turns with them, same start-up subtracted. The console records the pipeline
 #            for G and a batch run without --timeline does not, so the ratio shows what the
@@ -89,12 +92,19 @@ time_batch() {
 # The last cycle counter and completed-instruction counter of the state display in out.
 last_counter() { grep -a -o "$1 *: [0-9]*" out | tail -1 | awk '{ print $NF }'; }
 
+# Host instructions: program, mode, then per instruction and per cycle, one line each.
+declare -A host_per_instruction host_per_cycle
+while read -r p mode _ _ _ per_instruction per_cycle; do
+  host_per_instruction[$p-$mode]=$per_instruction
+  host_per_cycle[$p-$mode]=$per_cycle
+done < <("$root/bench/host_instructions.sh" "$bin" | tail -n +2)
+
 startup=$(median_time 'Q\n' serial entero 21)
 printf 'procsim start-up to the first prompt and Q: %.1f ms (median of 21)\n\n' \
   "$(echo "$startup * 1000" | bc -l)"
 
-printf '%-9s %-9s %11s %11s %8s %14s %14s\n' program mode cycles instructions seconds \
-  cycles/s instructions/s
+printf '%-9s %-9s %11s %11s %8s %14s %14s %11s %11s\n' program mode cycles instructions seconds \
+  cycles/s instructions/s host/instr host/cycle
 # E and --batch take turns, so a machine busy with other work slows both alike.
 declare -A console_seconds batch_seconds batch_cycles
 for p in "${programs[@]}"; do
@@ -109,8 +119,10 @@ for p in "${programs[@]}"; do
     batch_cycles[$p-$mode]=$(grep -o '"cycles": [0-9]*' report.json | awk '{ print $2 }')
     cycles=$(last_counter Ciclo)
     instructions=$(last_counter 'Tot. Inst')
-    printf '%-9s %-9s %11d %11d %8.3f %14.0f %14.0f\n' "$p" "$mode" "$cycles" "$instructions" \
-      "$seconds" "$(echo "$cycles / $seconds" | bc -l)" "$(echo "$instructions / $seconds" | bc -l)"
+    printf '%-9s %-9s %11d %11d %8.3f %14.0f %14.0f %11s %11s\n' "$p" "$mode" "$cycles" \
+      "$instructions" "$seconds" "$(echo "$cycles / $seconds" | bc -l)" \
+      "$(echo "$instructions / $seconds" | bc -l)" "${host_per_instruction[$p-$mode]:--}" \
+      "${host_per_cycle[$p-$mode]:--}"
   done
 done
 

@@ -35,10 +35,10 @@ bool admit(Machine& m, InFlight who, const core::RegisterUse& use, std::uint32_t
   if (read_later(m, rd.number) || (rd.width == 2 && read_later(m, (rd.number + 1u) % 32))) {
     return false;
   }
-  if (!add_history_entry(m, kind, who, rd.number, rd.width, instruction_is_speculative(m, who))) {
+  if (!add_history_entry(m, kind, who, rd.number, rd.width, instruction_is_speculative(m, who),
+                         (must_be_free & kControlRegisterBit) != 0)) {
     return false;
   }
-  m.history[m.history.size() - 1].uses_flags = (must_be_free & kControlRegisterBit) != 0;
   reserve(m, rd);
   return true;
 }

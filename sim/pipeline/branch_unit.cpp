@@ -2,6 +2,7 @@
 // instructions fetched down the wrong path.
 #include "sim/pipeline/branch_unit.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -67,8 +68,10 @@ void confirm(Machine& m, Address address, SeqNum branch, SeqNum before = ~SeqNum
 // path: an entry left marked would enter the history as conditional and never retire.
 void confirm_all(Machine& m) {
   for (int id = kFetchList; id <= kWritebackList; ++id) {
-    for (const StageEntry& e : m.stages.list(id).entries) {
-      if (e.valid && e.conditional()) m.history.clear_conditional(e.seq);
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[std::countr_zero(bits)];
+      if (e.conditional()) m.history.clear_conditional(e.seq);
     }
   }
   m.stages.clear_all_conditional();
@@ -318,8 +321,10 @@ bool BranchUnit::has_sequential_instance(const Machine& m, Address address) cons
     if (m.history[i].address == address && sequential(m.history[i].seq)) return true;
   }
   for (int id = kFetchList; id <= kWritebackList; ++id) {
-    for (const StageEntry& e : m.stages.list(id).entries) {
-      if (e.valid && e.address == address && sequential(e.seq)) return true;
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[std::countr_zero(bits)];
+      if (e.address == address && sequential(e.seq)) return true;
     }
   }
   return false;

@@ -154,7 +154,7 @@ StopCode pipeline_cycle(Machine& m) {
 }
 
 void advance_all(Machine& m) {
-  history_retire(m);
+  if (!history_head_waits(m.history)) history_retire(m);
   Units& u = m.units;
   advance_if_busy(m, u.branch);
   advance_if_busy(m, u.integer1);

@@ -153,6 +153,14 @@ bool fetch_parallel(Machine& m) {
       f.duplicates_after = f.next_seq;
     }
   }
+  // A jump resolved in this cycle to the PC this fetch started at (its target was the old
+  // sequential PC), and with the instruction cache the group has arrived at once: fetching the
+  // target once more would issue its words twice.
+  if (c.redirect_b == group && group == pc && f.slots[0].valid && f.slots[0].address == group &&
+      f.slots[0].seq == f.group_seq) {
+    c.redirect_b = kNoAddress;
+    ++c.guards.target_refetches_dropped;
+  }
   if (group != pc) {
     // The PC was redirected while the access ran. When the new PC is the group's second word
     // and that word has just arrived (a branch to the word right after it), fetching the PC
@@ -277,6 +285,7 @@ bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m)
 
 bool decode_issue(Machine& m) {
   auto& slots = m.fetch.slots;
+  if (!slots[0].valid && !slots[1].valid) return false;
   const bool serial = m.serial();
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
   if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {

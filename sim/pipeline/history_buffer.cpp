@@ -33,6 +33,14 @@ void restore(Machine& m, const HistoryEntry& e) {
 void restore_first_value(Machine& m, const HistoryEntry& e, UndoState& u) {
   const unsigned reg = e.return_address ? 1 : e.reg;
   Word values[2] = {e.old[0], e.old[1]};
+  if (reg == kControlRegister && u.flags_given_back) {
+    // A wrong-path stcr found the flags an older wrong-path word set: the control register gets
+    // its other fields back, and keeps the flags from before the wrong path, given back already.
+    const Word flags = m.cpu.control() & (kFlagFC | kFlagFV);
+    const Word mended = (values[0] & ~(kFlagFC | kFlagFV)) | flags;
+    if (mended != values[0]) ++m.control.guards.control_flags_kept;
+    values[0] = mended;
+  }
   for (unsigned k = 0; k < e.count; ++k) {
     const unsigned r = reg == kControlRegister ? reg : (reg + k) % 32;
     if (r == 0) continue;
@@ -220,18 +228,25 @@ void HistoryBuffer::clear_conditional(SeqNum seq) {
 }
 
 bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg, unsigned count,
-                       bool conditional) {
+                       bool conditional, bool uses_flags) {
   if (m.history.full()) return false;
-  HistoryEntry e;
+  // Written in place: every field is set.
+  HistoryEntry& e = m.history.append();
   e.kind = kind;
+  e.verdict = Verdict::pending;
+  e.exception_code = 0;
   e.conditional = conditional;
   e.seq = who.seq;
   e.address = who.address;
   e.reg = static_cast<std::uint8_t>(reg);
   e.count = static_cast<std::uint8_t>(count);
+  e.old[0] = 0;
+  e.old[1] = 0;
   m.cpu.read_register(reg, static_cast<int>(count), e.old);
   e.flags = m.cpu.control() & (kFlagFC | kFlagFV);
-  m.history.push(e);
+  e.return_address = false;
+  e.uses_flags = uses_flags;
+  e.undo = false;
   return true;
 }
 
@@ -267,6 +282,7 @@ void history_undo_marked(Machine& m) {
   if (first == h.size()) return;
   if (flags) give_back_flags(m, first, marked);
   UndoState undo;
+  undo.flags_given_back = flags;
   for (unsigned i = first; i < h.size();) {
     if (!h[i].undo) {
       ++i;
@@ -335,6 +351,7 @@ void history_remove_head(Machine& m) {
 
 void history_retire(Machine& m) {
   HistoryBuffer& h = m.history;
+  if (history_head_waits(h)) return;
   remove_executed_heads(m);
   if (h.empty() || m.control.run_state == RunState::ended) return;
   // A conditional failed instruction at the head is a wrong path still being undone: it waits

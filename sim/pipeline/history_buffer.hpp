@@ -94,6 +94,13 @@ class HistoryBuffer {
   const HistoryEntry& operator[](unsigned i) const { return ring_[(first_ + i) % kRing]; }
 
   void push(const HistoryEntry& entry);
+  // The place of a new newest entry, its fields still those of an earlier one: the caller sets
+  // every field.
+  HistoryEntry& append() {
+    HistoryEntry& e = ring_[(first_ + count_) % kRing];
+    ++count_;
+    return e;
+  }
   // Removes entry i; the younger ones move up.
   void remove(unsigned i);
   void remove_head();
@@ -121,7 +128,7 @@ class HistoryBuffer {
 
 // false when the buffer is full. The old value is read from the register file now.
 bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg, unsigned count,
-                       bool conditional);
+                       bool conditional, bool uses_flags = false);
 // Removes entry i of an instruction taken back (a wrong path, or behind an exception), as if it
 // had never been issued: the carry and overflow flags it found pass to the next younger entry,
 // or, when it is the newest, go back into the control register. Everything younger than a wrong
@@ -136,6 +143,12 @@ void history_remove_head(Machine& m);
 // misprediction recovery, lets a store at the head go ahead, and ends the program at its end
 // marker.
 void history_retire(Machine& m);
+// Nothing for history_retire to do: the buffer is empty, or its head is an ordinary instruction
+// still waiting for its verdict (it neither retires nor starts anything). The engine asks this
+// every cycle before calling history_retire.
+inline bool history_head_waits(const HistoryBuffer& h) {
+  return h.empty() || (h[0].awaits_verdict() && h[0].kind == HistoryKind::ordinary);
+}
 // Writeback's verdicts on the instruction's entry; each then retires what it can.
 void history_mark_done(Machine& m, SeqNum seq);
 void history_mark_mispredicted(Machine& m, SeqNum seq);

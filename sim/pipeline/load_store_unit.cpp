@@ -38,7 +38,8 @@ std::uint8_t pair_partner(std::uint8_t reg) { return static_cast<std::uint8_t>((
 // ---- Admission ----
 
 int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
-  const core::MemoryAccess a = core::decode_memory_access(request.word);
+  const DecodedWord& decoded = m.decoded.decode(request.word);
+  const core::MemoryAccess a = decoded.access;
   const bool load = a.kind == AccessKind::load;
   if (count_ == kQueueCapacity || (load ? loads_ == kMaxLoads : stores_ == kMaxStores)) return 0;
   QueueEntry e;
@@ -66,7 +67,8 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
         {a.rs1, 1                                   },
         {a.rs2, 1                                   }
     };
-    if (!admit(m, request.id(), use, load ? HistoryKind::ordinary : HistoryKind::store)) {
+    if (!admit(m, request.id(), use, decoded.access_must_be_free,
+               load ? HistoryKind::ordinary : HistoryKind::store)) {
       return 0;
     }
     e.ready = load;
@@ -106,8 +108,7 @@ bool LoadStoreUnit::awaits_register(const QueueEntry& e) {
          e.awaited_index != 0;
 }
 
-bool LoadStoreUnit::will_read(unsigned reg) const {
-  if (reg == 0) return false;
+bool LoadStoreUnit::queued_store_reads(unsigned reg) const {
   for (unsigned i = 0; i < count_; ++i) {
     const QueueEntry& e = queue_[i];
     if (e.awaited_data[0] == reg || e.awaited_data[1] == reg || e.awaited_base == reg ||

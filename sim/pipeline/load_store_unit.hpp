@@ -36,11 +36,14 @@ class LoadStoreUnit final : public Unit {
 
   // A queued store has yet to read that register: it waits for an older instruction to write
   // it.
-  bool will_read(unsigned reg) const;
+  bool will_read(unsigned reg) const { return count_ != 0 && reg != 0 && queued_store_reads(reg); }
   unsigned queued() const { return count_; }
   bool access_in_progress() const { return request_.active; }
 
  private:
+  // will_read with something queued and reg not r0: the queue is searched.
+  bool queued_store_reads(unsigned reg) const;
+
   // The steps of the access in progress.
   enum class Step : std::uint8_t {
     access = 1,       // load: read; store: read the word a byte or halfword merges into;

@@ -52,6 +52,8 @@ struct FaultGuards {
   unsigned failed_kept_after_end = 0;  // a failed word behind the end marker kept by a recovery
   unsigned flags_given_back = 0;       // flags set by a word taken back from amid younger ones
   unsigned stale_flags_kept = 0;       // a word taken back found flags an older stcr replaced
+  unsigned control_flags_kept = 0;     // a wrong-path stcr undone keeps the flags given back
+  unsigned target_refetches_dropped = 0;  // a resolved target already fetched in its cycle
 };
 
 struct PipelineControl {

@@ -60,8 +60,13 @@ bool StageLists::add(int id, const StageEntry& entry) {
 bool StageLists::remove(int id, SeqNum seq, StageEntry* out) {
   const int found = find(id, seq);
   if (found < 0) return false;
+  if (out != nullptr) *out = lists_[id].entries[found];
+  close_gap(id, found);
+  return true;
+}
+
+void StageLists::close_gap(int id, int found) {
   StageList& list = lists_[id];
-  if (out != nullptr) *out = list.entries[found];
   // The entries above it move down. Above the highest valid one there is nothing to move: an
   // invalid entry is never read, only overwritten by add.
   const unsigned bits = valid_[id];
@@ -71,7 +76,15 @@ bool StageLists::remove(int id, SeqNum seq, StageEntry* out) {
   // The bits below the entry stay, those above move down with their entries.
   const unsigned below = (1u << found) - 1;
   valid_[id] = static_cast<std::uint8_t>((bits & below) | ((bits >> 1) & ~below));
-  return true;
+}
+
+int StageLists::move(int from, int to, SeqNum seq) {
+  const int found = find(from, seq);
+  if (found < 0) return 1;
+  // The copy goes straight into its new place before the old list closes up.
+  const bool added = add(to, lists_[from].entries[found]);
+  close_gap(from, found);
+  return added ? 0 : 2;
 }
 
 void StageLists::invalidate(int id, int i) {
@@ -159,12 +172,9 @@ bool instruction_is_speculative(const Machine& m, InFlight who) {
 
 void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_alarm,
                 const char* full_alarm) {
-  StageEntry entry;
-  if (!m.stages.remove(from, seq, &entry)) {
-    std::fputs(missing_alarm, m.alarms);
-    return;
-  }
-  if (!m.stages.add(to, entry)) std::fputs(full_alarm, m.alarms);
+  const int outcome = m.stages.move(from, to, seq);
+  if (outcome == 1) std::fputs(missing_alarm, m.alarms);
+  if (outcome == 2) std::fputs(full_alarm, m.alarms);
 }
 
 // With no FETCH entry left, the access in progress fetches for nobody: fetch would otherwise
@@ -227,11 +237,14 @@ void withdraw(Machine& m, SeqNum seq) {
 }
 
 void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from) {
+  // Only the valid entries are visited, from the highest down.
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     const StageList& list = m.stages.list(id);
-    for (int i = static_cast<int>(list.capacity) - 1; i >= 0; --i) {
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0;) {
+      const int i = highest_bit(bits);
+      bits &= ~(1u << i);
       const StageEntry& e = list.entries[i];
-      if (!e.valid || e.address != address || e.seq <= younger_than) continue;
+      if (e.address != address || e.seq <= younger_than) continue;
       if (e.seq >= spared_from && id != kFetchList) {
         ++m.control.guards.arrived_words_spared;
         continue;
@@ -244,9 +257,10 @@ void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from
 void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than) {
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     const StageList& list = m.stages.list(id);
-    for (int i = 0; i < static_cast<int>(list.capacity); ++i) {
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const int i = lowest_bit(bits);
       const StageEntry& e = list.entries[i];
-      if (e.valid && e.address == address && e.seq > younger_than && e.fetch_state != 0) {
+      if (e.address == address && e.seq > younger_than && e.fetch_state != 0) {
         return take_out_with_history(m, id, i);
       }
     }
@@ -255,9 +269,10 @@ void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than
 
 void squash_conditional_fetches(Machine& m) {
   for (int id = kFetchList; id <= kDecodeList; ++id) {
-    for (int i = 0; i < 8; ++i) {
-      const StageEntry& e = m.stages.list(id).entries[i];
-      if (e.valid && e.conditional()) take_out_with_history(m, id, i);
+    // Taking an entry out invalidates it in place: the others keep their places and bits.
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const int i = lowest_bit(bits);
+      if (m.stages.list(id).entries[i].conditional()) take_out_with_history(m, id, i);
     }
   }
 }

@@ -47,6 +47,9 @@ class StageLists {
   // Takes the instruction's entry out (into *out when given); the entries above it move down.
   // false when the list does not hold it.
   bool remove(int id, SeqNum seq, StageEntry* out = nullptr);
+  // remove from one list, then add to the other: 0 done, 1 the instruction was not in `from`,
+  // 2 it was taken out of `from` but `to` is full.
+  int move(int from, int to, SeqNum seq);
   // The entry of that list holding the instruction; -1 when none.
   int find(int id, SeqNum seq) const;
   // The instruction's entry in the first list from `first` on that holds it; nullptr when none.
@@ -64,6 +67,8 @@ class StageLists {
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
   void clear_all_conditional();
   unsigned count(int id) const { return kBitsSet[valid_[id]]; }
+  // Bit i set while entry i of the list is valid.
+  unsigned valid_bits(int id) const { return valid_[id]; }
   // The unit that accepted the instruction in decode: the EXEC entry will carry it.
   void record_execute_unit(SeqNum seq, UnitCode unit);
   // Prints "PIPE(PURGE)" and invalidates every conditional entry, in place.
@@ -79,6 +84,9 @@ class StageLists {
                    SeqNum before = ~SeqNum{0}) const;
 
  private:
+  // Entry i of a list is gone: the entries above it move down.
+  void close_gap(int id, int i);
+
   std::array<StageList, 4> lists_;
   // Bit i set while entry i of the list is valid: the lists are searched on every move, squash
   // and count, and most of their entries are empty, so only the set bits are visited. Every

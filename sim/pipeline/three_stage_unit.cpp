@@ -9,6 +9,7 @@ namespace sim {
 int ThreeStageUnit::issue(Machine& m, const IssueRequest& request) {
   if (stages_[kEntry].busy) return 0;
   if (!admit_and_compute(m, request, compute_, profile_.code, stages_[kEntry])) return 0;
+  occupied_ = true;
   return stages_[kEntry].status;
 }
 
@@ -20,16 +21,21 @@ int ThreeStageUnit::advance(Machine& m) {
   exit = stages_[kMiddle];
   stages_[kMiddle] = stages_[kEntry];
   stages_[kEntry].busy = false;
+  note_occupancy();
   return busy() ? 1 : 0;
 }
 
 void ThreeStageUnit::purge(Machine&) {
   for (UnitRecord& r : stages_) r.busy = false;
+  occupied_ = false;
 }
 
 int ThreeStageUnit::cancel(Machine& m, SeqNum seq) {
   for (UnitRecord& r : stages_) {
-    if (cancel_record(m, r, seq)) return 0;
+    if (cancel_record(m, r, seq)) {
+      note_occupancy();
+      return 0;
+    }
   }
   return 1;
 }

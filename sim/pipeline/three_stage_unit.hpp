@@ -31,9 +31,7 @@ class ThreeStageUnit final : public Unit {
   int advance(Machine& m) override;
   void purge(Machine& m) override;
   int cancel(Machine& m, SeqNum seq) override;
-  bool busy() const override {
-    return stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
-  }
+  bool busy() const override { return occupied_; }
   bool holds(SeqNum seq) const override {
     for (const UnitRecord& r : stages_) {
       if (r.busy && r.seq == seq) return true;
@@ -53,6 +51,12 @@ class ThreeStageUnit final : public Unit {
   const ThreeStageProfile profile_;
   const core::ComputeFunction compute_;
   std::array<UnitRecord, 3> stages_{};
+  // Some stage holds an instruction: worked out again at the end of every operation that changes
+  // a stage, since the engine asks every cycle.
+  bool occupied_ = false;
+  void note_occupancy() {
+    occupied_ = stages_[kEntry].busy || stages_[kMiddle].busy || stages_[kExit].busy;
+  }
 };
 
 }  // namespace sim

@@ -39,6 +39,8 @@ bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned r
 }
 
 bool writeback_stage(Machine& m) {
+  // Most cycles have nothing to write.
+  if (!m.writeback.entries[0].valid && !m.writeback.entries[1].valid) return false;
   bool completed = false;
   for (WritebackEntry& e : m.writeback.entries) {
     if (!e.valid) continue;

@@ -77,7 +77,7 @@ unsigned total(const sim::FaultGuards& g) {
          g.duplicates_dropped + g.first_values_restored + g.finished_words_undone +
          g.arrived_words_spared + g.conditional_stores_held + g.delay_slot_branches_dropped +
          g.taken_back_after_end + g.failed_kept_after_end + g.flags_given_back +
-         g.stale_flags_kept;
+         g.stale_flags_kept + g.control_flags_kept + g.target_refetches_dropped;
 }
 
 struct Pair {
@@ -280,6 +280,38 @@ TEST(ParallelGuards, EachRuleActsOnlyWhereThePlainAlgorithmGoesWrong) {
         3,
         true},
        34},
+      // jmp on a late r5 whose value is the PC fetch stands at when it arrives: fetch, resumed,
+      // starts the target's group in the cycle the jump resolves, and the instruction cache
+      // brings it at once. Fetching the target again would run each addu twice. Without the
+      // cache the group is still on its way when the PC moves, and nothing is fetched twice.
+      {"a resolved target already fetched in its cycle is not fetched again",
+       &sim::FaultGuards::target_refetches_dropped,
+       {{jump(Form::jmp, 5), kNop, rri(Form::addu_imm, 6, 6, 1), rri(Form::addu_imm, 6, 6, 1),
+         kNop, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 12, kStart + 8},
+        3,
+        true},
+       {{jump(Form::jmp, 5), kNop, rri(Form::addu_imm, 6, 6, 1), rri(Form::addu_imm, 6, 6, 1),
+         kNop, kNop, kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{6, 5}},
+        {5, 12, kStart + 8}},
+       30},
+      // bb0 on a late r2 is predicted to fall through and taken. On the wrong path addu.co sets
+      // the carry and stcr, behind it, finds it so and writes the control register back with
+      // the carry clear. Undone, stcr gives the control register its other fields back but must
+      // keep the flags from before the wrong path.
+      {"a wrong-path stcr undone keeps the flags from before the wrong path",
+       &sim::FaultGuards::control_flags_kept,
+       {{bb(Form::bb0, 0, 2, 4), rrr(Form::addu_reg, 7, 8, 9) | (1u << 8),
+         rrr(Form::stcr, 0, 14, 0), kNop, rri(Form::or_imm, 9, 0, 9), kStop},
+        {{8, 0xFFFFFFFF}, {9, 1}, {14, 0x40000001}},
+        {2, 12, 0}},
+       {{bb(Form::bb0, 0, 2, 4), rrr(Form::addu_reg, 7, 8, 9) | (1u << 8), kNop, kNop,
+         rri(Form::or_imm, 9, 0, 9), kStop},
+        {{8, 0xFFFFFFFF}, {9, 1}, {14, 0x40000001}},
+        {2, 12, 0}},
+       21},
   };
   for (const Pair& p : pairs) check(p);
 }
