@@ -100,7 +100,8 @@ bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq) {
 
 bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFunction compute,
                        UnitCode code, UnitRecord& record) {
-  const DecodedWord& decoded = m.decoded.decode(request.word);
+  const DecodedWord& decoded =
+      request.decoded != nullptr ? *request.decoded : m.decoded.decode(request.word);
   const core::RegisterUse& use = decoded.use;
   if (!admit(m, request.id(), use, decoded.must_be_free, HistoryKind::ordinary)) return false;
   const core::Computed computed =

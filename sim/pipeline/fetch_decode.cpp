@@ -176,8 +176,9 @@ bool fetch_parallel(Machine& m) {
 enum class Dispatch { refused, accepted, no_unit };
 
 // Offers a word that is not a branch to the unit of its class.
-Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueRequest& request) {
+Dispatch dispatch_by_class(Machine& m, const DecodedWord& decoded, const IssueRequest& request) {
   Units& units = m.units;
+  const isa::OpcodeRow* row = decoded.row;
   if (isa::is_end_marker(request.word)) {
     // The end unit takes the marker only with its history entry. Taken while the buffer is
     // full, the marker would stay in decode and the unit would still hand it in: a writeback of
@@ -195,6 +196,9 @@ Dispatch dispatch_by_class(Machine& m, const isa::OpcodeRow* row, const IssueReq
   Unit* unit = nullptr;
   switch (row->unit_class) {
     case isa::UnitClass::integer:
+      // Both integer units admit only with these registers free, and refuse without a trace:
+      // an instruction waiting for one of them costs this one test per cycle.
+      if ((m.cpu.reservations & decoded.must_be_free) != 0) return Dispatch::refused;
       if (units.integer1.issue(m, request) != 0) return Dispatch::accepted;
       return units.integer2.issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
     case isa::UnitClass::bitfield:
@@ -336,7 +340,8 @@ bool decode_issue(Machine& m) {
       const IssueRequest request{slot.address, slot.word, slot.delayed, slot.seq};
       outcome = m.units.branch.issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
     } else {
-      outcome = dispatch_by_class(m, row, IssueRequest{slot.address, slot.word, false, slot.seq});
+      outcome = dispatch_by_class(
+          m, decoded, IssueRequest{slot.address, slot.word, false, slot.seq, &decoded});
     }
     if (outcome == Dispatch::refused) {
       if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_unit);

@@ -9,6 +9,7 @@
 namespace sim {
 
 struct Machine;
+struct DecodedWord;
 using isa::Address;
 using isa::InstructionWord;
 
@@ -34,6 +35,9 @@ struct IssueRequest {
   InstructionWord word;  // a ".n" branch arrives with its ".n" bit already removed
   bool delayed;          // the branch was a ".n" form (only the branch unit looks at it)
   SeqNum seq = kNoSeq;
+  // Decode's entry for the word, when decode made the request: admission need not look it up
+  // again. It stays valid while the request is being handled (nothing decodes in between).
+  const DecodedWord* decoded = nullptr;
   InFlight id() const { return {seq, address}; }
 };
 
