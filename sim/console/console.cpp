@@ -41,6 +41,10 @@ Console::Console(sim::Machine& machine, const LabelTable& labels, LineReader& re
   clear_breakpoints(machine_.breakpoints);
 }
 
+Console::~Console() {
+  if (recorder_ && machine_.recorder == recorder_.get()) machine_.recorder = nullptr;
+}
+
 bool Console::execute_command() {
   std::optional<std::string> line = reader_.read_line(texts::kPrompt);
   if (!line) return !reader_.ended();
@@ -243,7 +247,12 @@ void Console::diagram(std::string_view rest) {
     std::fprintf(out_, timeline::texts::kCountOutOfRange, kDiagramMost);
     return;
   }
-  if (machine_.recorder == nullptr) return timeline::write_chart(out_, timeline::Diagram{});
+  if (machine_.recorder == nullptr) {
+    recorder_ = std::make_unique<sim::Recorder>(sim::Recorder::kConsoleCapacity);
+    machine_.recorder = recorder_.get();
+    std::fprintf(out_, timeline::texts::kRecordingStarts, machine_.cpu.cycle);
+    return;
+  }
   timeline::write_chart(out_, timeline::make_diagram(machine_, *machine_.recorder, count));
 }
 

@@ -227,11 +227,11 @@ int run_procsim(int argc, char* argv[]) {
         return kExitLoadFailed;
       }
     }
-    // The console records for G; a batch run only for the diagram (the report then has its
-    // stall totals too), so a plain batch run pays nothing for the recorder.
-    if (!options.batch || timeline) {
-      recorder = std::make_unique<sim::Recorder>(timeline ? sim::Recorder::kRunCapacity
-                                                          : sim::Recorder::kConsoleCapacity);
+    // Only the diagram of the whole run records from the start (the report then has its stall
+    // totals too); otherwise the console starts recording at the first G, and a run that never
+    // asks for a diagram pays nothing for the recorder.
+    if (timeline) {
+      recorder = std::make_unique<sim::Recorder>(sim::Recorder::kRunCapacity);
       machine->recorder = recorder.get();
     }
     install_interrupt_handler();

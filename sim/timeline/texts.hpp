@@ -67,6 +67,9 @@ inline constexpr char kStallTotals[] = "Ciclos de espera:";
 inline constexpr char kStallTotal[] = " %c=%llu";
 
 // G's count out of range, with the most it takes.
+// The console records nothing until the first G: from the cycle shown on.
+inline constexpr char kRecordingStarts[] =
+    "Diagrama del cauce: se registra desde el ciclo %u; ejecute y pida G de nuevo\n";
 inline constexpr char kCountOutOfRange[] = "\tEl diagrama muestra de 1 a %u instrucciones\n";
 
 }  // namespace timeline::texts
