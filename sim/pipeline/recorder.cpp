@@ -69,37 +69,90 @@ Mark refusal_cause(Machine& m, const DecodeSlot& slot, std::uint8_t& detail) {
   return m.history.full() ? Mark::wait_history : Mark::wait_unit;
 }
 
+using Run = WaitRun;
+constexpr std::uint32_t kNever = InstructionRecord::kNever;
+
 // Still being fetched: its word has not arrived.
 bool in_fetch(const InstructionRecord& r, std::uint32_t cycle) {
-  if (r.finished || r.word_known) return false;  // the usual answer, without looking for the run
+  if (r.finished || r.word_known) return false;  // the usual answer, without looking further
   const Mark mark = r.at(cycle);
   return mark == Mark::wait_fetch || mark == Mark::wait_order;
+}
+
+// A step on its way in this cycle shows instead of a wait recorded earlier in the same cycle.
+inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle) {
+  if (r.waits == 0) return;
+  Run& last = r.wait[r.waits - 1];
+  if (last.to < cycle) return;
+  if (last.from == cycle) {
+    --r.waits;
+  } else {
+    last.to = cycle - 1;
+  }
+}
+
+// It waits in this cycle, for that cause; a wait recorded earlier in the same cycle gives way.
+void add_wait(InstructionRecord& r, std::uint32_t cycle, Mark mark, std::uint8_t detail) {
+  if (r.finished) return;
+  unsigned n = r.waits;
+  if (n > 0 && r.wait[n - 1].to == cycle) {
+    clear_wait_at(r, cycle);
+    n = r.waits;
+  }
+  if (n > 0) {
+    Run& last = r.wait[n - 1];
+    if (last.to + 1 == cycle && last.mark == mark && last.detail == detail) {
+      last.to = cycle;
+      return;
+    }
+  }
+  if (n == InstructionRecord::kMaxWaits) {
+    Run& last = r.wait[n - 1];
+    r.waits_overflowed = true;
+    last.to = cycle;
+    last.mark = mark;
+    last.detail = detail;
+    return;
+  }
+  r.wait[n] = Run{cycle, cycle, mark, detail};
+  r.waits = static_cast<std::uint8_t>(n + 1);
 }
 
 }  // namespace
 
 Mark InstructionRecord::at(std::uint32_t c, std::uint8_t* detail_out) const {
-  unsigned i = runs;
-  while (i > 0 && cycle[i - 1] > c) --i;
-  if (i == 0) return Mark::none;
-  if (detail_out != nullptr) *detail_out = detail[i - 1];
-  return mark[i - 1];
+  if (detail_out != nullptr) *detail_out = 0;
+  if (c < started) return Mark::none;
+  if (finished && c >= ended) return c == ended ? end : Mark::none;
+  for (unsigned i = waits; i > 0; --i) {
+    const WaitRun& w = wait[i - 1];
+    if (w.from > c) continue;
+    if (w.to < c) break;
+    if (detail_out != nullptr) *detail_out = w.detail;
+    return w.mark;
+  }
+  if (written <= c) return Mark::completed;
+  if (ready <= c) return Mark::writeback;
+  if (issued <= c) return unit;
+  if (word_known && arrived <= c) return c == arrived ? Mark::fetch : Mark::decode;
+  return c == started ? Mark::fetch : Mark::wait_fetch;
 }
 
-Recorder::Recorder(std::size_t capacity) : ring_(capacity == 0 ? 1 : capacity) {}
+Recorder::Recorder(std::size_t capacity)
+    : ring_(capacity == 0 ? 1 : capacity), capacity_(ring_.size()) {}
 
 InstructionRecord* Recorder::record(SeqNum seq) {
-  InstructionRecord& r = ring_[seq % ring_.size()];
+  InstructionRecord& r = ring_[seq % capacity_];
   return r.seq == seq && seq != kNoSeq ? &r : nullptr;
 }
 
 const InstructionRecord* Recorder::find(SeqNum seq) const {
-  const InstructionRecord& r = ring_[seq % ring_.size()];
+  const InstructionRecord& r = ring_[seq % capacity_];
   return r.seq == seq && seq != kNoSeq ? &r : nullptr;
 }
 
 InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cycle) {
-  InstructionRecord& r = ring_[seq % ring_.size()];
+  InstructionRecord& r = ring_[seq % capacity_];
   if (r.seq != kNoSeq && r.seq != seq) {
     // The slot's instance leaves the ring: its waits so far stay in the totals.
     count(r, cycle + 1, evicted_);
@@ -109,56 +162,25 @@ InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cy
   r.address = address;
   r.word = 0;
   r.word_known = false;
-  r.arrived = 0;
   r.finished = false;
-  r.runs_overflowed = false;
-  r.runs = 0;
+  r.waits_overflowed = false;
+  r.unit = Mark::none;
+  r.end = Mark::none;
+  r.waits = 0;
+  r.started = cycle;
+  r.arrived = 0;
+  r.issued = kNever;
+  r.ready = kNever;
+  r.written = kNever;
+  r.ended = kNever;
   if (seq > newest_) newest_ = seq;
   return r;
-}
-
-// From cycle `from` on the instance shows `mark`. A run already set for a later cycle (what was
-// expected to follow) gives way; a run starting in the same cycle is replaced.
-inline void Recorder::set(InstructionRecord& r, std::uint32_t from, Mark mark,
-                          std::uint8_t detail) {
-  if (r.finished) return;
-  unsigned n = r.runs;
-  while (n > 0 && r.cycle[n - 1] > from) --n;
-  if (n > 0 && r.cycle[n - 1] == from) {
-    r.mark[n - 1] = mark;
-    r.detail[n - 1] = detail;
-    if (n > 1 && r.mark[n - 2] == mark && r.detail[n - 2] == detail) --n;
-  } else if (n == 0 || r.mark[n - 1] != mark || r.detail[n - 1] != detail) {
-    if (n == InstructionRecord::kMaxRuns) {
-      r.runs_overflowed = true;
-      --n;
-    }
-    r.cycle[n] = from;
-    r.mark[n] = mark;
-    r.detail[n] = detail;
-    ++n;
-  }
-  r.runs = static_cast<std::uint8_t>(n);
-}
-
-void Recorder::finish(InstructionRecord& r, std::uint32_t cycle, Mark mark) {
-  set(r, cycle, mark);
-  set(r, cycle + 1, Mark::none);
-  r.finished = true;
-}
-
-void Recorder::wait(const Machine& m, SeqNum seq, Mark cause, std::uint8_t detail) {
-  InstructionRecord* r = record(seq);
-  if (r == nullptr) return;
-  set(*r, now(m), cause, detail);
 }
 
 void Recorder::fetch_started(const Machine& m, SeqNum seq, Address address) {
   InstructionRecord* r = record(seq);
   if (r != nullptr && r->address == address) return;
-  InstructionRecord& fresh = start(seq, address, now(m));
-  set(fresh, now(m), Mark::fetch);
-  set(fresh, now(m) + 1, Mark::wait_fetch);
+  start(seq, address, now(m));
 }
 
 void Recorder::group_started(const Machine& m, SeqNum seq, Address address) {
@@ -170,8 +192,7 @@ void Recorder::group_held(const Machine& m, SeqNum seq) {
   for (SeqNum s = seq; s < seq + 2; ++s) {
     InstructionRecord* r = record(s);
     if (r == nullptr || !in_fetch(*r, now(m)) || r->first_cycle() == now(m)) continue;
-    set(*r, now(m), Mark::wait_order);
-    set(*r, now(m) + 1, Mark::wait_fetch);
+    add_wait(*r, now(m), Mark::wait_order, 0);
   }
 }
 
@@ -181,8 +202,9 @@ void Recorder::fetched(const Machine& m, SeqNum seq, Address address, Instructio
   r->word = word;
   r->word_known = true;
   r->arrived = now(m);
-  set(*r, now(m), Mark::fetch);
-  set(*r, now(m) + 1, Mark::decode);
+  if (r->finished) return;
+  r->issued = r->ready = r->written = kNever;
+  clear_wait_at(*r, now(m));
 }
 
 void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
@@ -194,13 +216,17 @@ void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
     if (!slots[i].valid) continue;
     InstructionRecord* r = record(slots[i].seq);
     if (r == nullptr) continue;
-    set(*r, now(m), i == slot ? cause : Mark::wait_order, i == slot ? detail : 0);
-    set(*r, now(m) + 1, Mark::decode);
+    add_wait(*r, now(m), i == slot ? cause : Mark::wait_order, i == slot ? detail : 0);
   }
 }
 
 void Recorder::issued(const Machine& m, SeqNum seq, UnitCode unit) {
-  if (InstructionRecord* r = record(seq)) set(*r, now(m), unit_mark(unit));
+  InstructionRecord* r = record(seq);
+  if (r == nullptr || r->finished) return;
+  r->issued = now(m);
+  r->unit = unit_mark(unit);
+  r->ready = r->written = kNever;
+  clear_wait_at(*r, now(m));
 }
 
 void Recorder::data_access_waits(const Machine& m, SeqNum seq) {
@@ -214,26 +240,38 @@ void Recorder::data_access_waits(const Machine& m, SeqNum seq) {
   } else {
     return;  // the data cache's own access time: work in the unit
   }
-  InstructionRecord* r = record(seq);
-  if (r == nullptr) return;
-  set(*r, now(m), cause);
-  set(*r, now(m) + 1, unit_mark(UnitCode::load_store));
+  if (InstructionRecord* r = record(seq)) add_wait(*r, now(m), cause, 0);
 }
 
 void Recorder::result_ready(const Machine& m, SeqNum seq) {
-  if (InstructionRecord* r = record(seq)) set(*r, now(m), Mark::writeback);
+  InstructionRecord* r = record(seq);
+  if (r == nullptr || r->finished) return;
+  r->ready = now(m);
+  r->written = kNever;
+  clear_wait_at(*r, now(m));
 }
 
 void Recorder::written_back(const Machine& m, SeqNum seq) {
-  if (InstructionRecord* r = record(seq)) set(*r, now(m), Mark::completed);
+  InstructionRecord* r = record(seq);
+  if (r == nullptr || r->finished) return;
+  r->written = now(m);
+  clear_wait_at(*r, now(m));
 }
 
 void Recorder::retired(const Machine& m, SeqNum seq) {
-  if (InstructionRecord* r = record(seq)) finish(*r, now(m), Mark::retired);
+  InstructionRecord* r = record(seq);
+  if (r == nullptr || r->finished) return;
+  r->finished = true;
+  r->ended = now(m);
+  r->end = Mark::retired;
 }
 
 void Recorder::squashed(const Machine& m, SeqNum seq) {
-  if (InstructionRecord* r = record(seq)) finish(*r, now(m), Mark::squashed);
+  InstructionRecord* r = record(seq);
+  if (r == nullptr || r->finished) return;
+  r->finished = true;
+  r->ended = now(m);
+  r->end = Mark::squashed;
 }
 
 void Recorder::purged(const Machine& m) {
@@ -265,11 +303,25 @@ std::vector<const InstructionRecord*> Recorder::last(std::size_t count) const {
 }
 
 void Recorder::count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const {
-  for (unsigned i = 0; i < r.runs; ++i) {
-    if (!is_wait(r.mark[i]) || r.cycle[i] >= until) continue;
-    const std::uint32_t end = i + 1 < r.runs ? std::min(r.cycle[i + 1], until) : until;
-    totals[cause_index(r.mark[i])] += end - r.cycle[i];
+  // Nothing shows from the cycle it left.
+  if (r.finished) until = std::min(until, r.ended);
+  // Its fetch waits for memory from the cycle after it started up to its arrival, in every cycle
+  // that no other wait covers.
+  std::uint32_t fetch_end = r.word_known ? std::min(r.arrived, until) : until;
+  std::uint64_t fetch_waits = fetch_end > r.started + 1 ? fetch_end - r.started - 1 : 0;
+  for (unsigned i = 0; i < r.waits; ++i) {
+    const WaitRun& w = r.wait[i];
+    if (w.from >= until) break;
+    const std::uint32_t last = std::min(w.to, until - 1);
+    totals[cause_index(w.mark)] += last - w.from + 1;
+    // The part within the fetch's wait is not the fetch's.
+    if (w.from < fetch_end && last > r.started) {
+      const std::uint32_t lo = std::max(w.from, r.started + 1);
+      const std::uint32_t hi = std::min(last, fetch_end - 1);
+      if (hi >= lo) fetch_waits -= hi - lo + 1;
+    }
   }
+  totals[cause_index(Mark::wait_fetch)] += fetch_waits;
 }
 
 StallTotals Recorder::stall_totals(std::uint32_t now) const {

@@ -53,27 +53,45 @@ constexpr unsigned cause_index(Mark wait) {
   return static_cast<unsigned>(wait) - static_cast<unsigned>(kFirstWait);
 }
 
-// One instruction instance: its cells as runs, each from its cycle to the next run's.
+// A wait of one instruction: the same cause (and register) from one cycle to another.
+struct WaitRun {
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  Mark mark = Mark::none;
+  std::uint8_t detail = 0;  // wait_register: the register (32: the control)
+};
+
+// One instruction instance. Its way through the pipeline is a few cycles (each kept once, so an
+// event costs a store); every other cell follows from them: F where its fetch starts, waiting
+// for memory up to its word's arrival (F again), in decode up to its unit, in the unit up to its
+// result, in the writeback buffer up to the write, then written until it leaves. A wait covers
+// whatever that order would show in its cycles; leaving comes before all.
 struct InstructionRecord {
-  static constexpr unsigned kMaxRuns = 24;
+  static constexpr unsigned kMaxWaits = 16;
+  static constexpr std::uint32_t kNever = ~std::uint32_t{0};
 
   SeqNum seq = kNoSeq;  // kNoSeq: the slot is empty
   Address address = 0;
   InstructionWord word = 0;
-  bool word_known = false;    // false: it never arrived, the diagram reads it from memory
-  std::uint32_t arrived = 0;  // the cycle its word reached decode
-  bool finished = false;      // retired or squashed: nothing more is recorded
-  // A further change found every run taken: the last run took it over from its own cycle.
-  bool runs_overflowed = false;
-  std::uint8_t runs = 0;
-  std::array<std::uint32_t, kMaxRuns> cycle{};
-  std::array<Mark, kMaxRuns> mark{};
-  std::array<std::uint8_t, kMaxRuns> detail{};  // wait_register: the register (32: the control)
+  bool word_known = false;  // false: it never arrived, the diagram reads it from memory
+  bool finished = false;    // retired or squashed: nothing more is recorded
+  // A further wait found every run taken: the last run took it over from its own cycle.
+  bool waits_overflowed = false;
+  Mark unit = Mark::none;   // the unit that took it
+  Mark end = Mark::none;    // retired or squashed
+  std::uint8_t waits = 0;
+  std::uint32_t started = 0;        // its fetch started
+  std::uint32_t arrived = 0;        // the cycle its word reached decode (when word_known)
+  std::uint32_t issued = kNever;    // its unit took it
+  std::uint32_t ready = kNever;     // its result went into the writeback buffer
+  std::uint32_t written = kNever;   // its result was written
+  std::uint32_t ended = kNever;     // it left (when finished)
+  std::array<WaitRun, kMaxWaits> wait{};
 
   // The mark in that cycle, and its detail.
   Mark at(std::uint32_t c, std::uint8_t* detail_out = nullptr) const;
-  // The first cycle of its first run (0 when it has none).
-  std::uint32_t first_cycle() const { return runs == 0 ? 0 : cycle[0]; }
+  // The first cycle it shows.
+  std::uint32_t first_cycle() const { return started; }
 };
 
 // The stall totals: for each cause, the cells (one instruction in one cycle) that show it.
@@ -133,14 +151,10 @@ class Recorder {
  private:
   InstructionRecord* record(SeqNum seq);
   InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
-  // Inlined into each event: two or three of them per event make the recorder's cost.
-  [[gnu::always_inline]] inline void set(InstructionRecord& r, std::uint32_t from, Mark mark,
-                                         std::uint8_t detail = 0);
-  void finish(InstructionRecord& r, std::uint32_t cycle, Mark mark);
-  void wait(const Machine& m, SeqNum seq, Mark cause, std::uint8_t detail = 0);
   void count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const;
 
   std::vector<InstructionRecord> ring_;
+  std::size_t capacity_;
   SeqNum newest_ = kNoSeq;
   std::uint64_t dropped_ = 0;
   StallTotals evicted_{};  // the waits of the instances the ring has let go

@@ -47,9 +47,8 @@ Diagram make_diagram(const sim::Machine& machine, const sim::Recorder& recorder,
   const std::vector<const sim::InstructionRecord*> records =
       recorder.last(count == 0 ? recorder.capacity() : count);
   for (const sim::InstructionRecord* r : records) {
-    if (r->runs == 0) continue;
-    // A finished record ends with the cycle after its last mark, shown as nothing.
-    const std::uint32_t last = r->finished ? r->cycle[r->runs - 1] - 1 : now - 1;
+    // A finished record ends with the cycle it left in.
+    const std::uint32_t last = r->finished ? r->ended : now - 1;
     if (r->first_cycle() >= now) continue;  // nothing of it has been simulated yet
     const sim::InstructionWord word =
         r->word_known ? r->word : machine.memory.read_word(r->address);
