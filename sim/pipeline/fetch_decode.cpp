@@ -58,21 +58,6 @@ bool fetch_serial(Machine& m) {
   return false;
 }
 
-// Parallel mode, for the recorder: each word of the group arrived has its decode slot; one that
-// has none was dropped on arrival.
-[[gnu::noinline]] void record_arrival(Machine& m, Address group) {
-  const FetchState& f = m.fetch;
-  for (unsigned k = 0; k < 2; ++k) {
-    const SeqNum seq = f.group_seq + k;
-    const DecodeSlot& slot = f.slots[k];
-    if (slot.valid && slot.seq == seq) {
-      m.recorder->fetched(m, seq, group + 4 * k, slot.word);
-    } else {
-      m.recorder->squashed(m, seq);
-    }
-  }
-}
-
 // Parallel mode: two consecutive words per access, recorded in the FETCH stage list while the
 // access runs. The PC itself moves only at the next-PC selection at the end of the cycle.
 bool fetch_parallel(Machine& m) {
@@ -123,7 +108,7 @@ bool fetch_parallel(Machine& m) {
     fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
   }
-  if (m.recorder) record_arrival(m, group);
+  if (m.recorder) m.recorder->group_arrived(m, f.group_seq, group, f.slots.data());
   if (f.duplicates_after != kNoSeq && f.group_seq >= f.duplicates_after) {
     f.duplicates_from = kNoAddress;  // the target's fetch has arrived: nothing more to drop
     f.duplicates_after = kNoSeq;

@@ -72,13 +72,6 @@ Mark refusal_cause(Machine& m, const DecodeSlot& slot, std::uint8_t& detail) {
 using Run = WaitRun;
 constexpr std::uint32_t kNever = InstructionRecord::kNever;
 
-// Still being fetched: its word has not arrived.
-bool in_fetch(const InstructionRecord& r, std::uint32_t cycle) {
-  if (r.finished || r.word_known) return false;  // the usual answer, without looking further
-  const Mark mark = r.at(cycle);
-  return mark == Mark::wait_fetch || mark == Mark::wait_order;
-}
-
 // A step on its way in this cycle shows instead of a wait recorded earlier in the same cycle.
 inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle) {
   if (r.waits == 0) return;
@@ -151,7 +144,7 @@ const InstructionRecord* Recorder::find(SeqNum seq) const {
   return r.seq == seq && seq != kNoSeq ? &r : nullptr;
 }
 
-InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cycle) {
+inline InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cycle) {
   InstructionRecord& r = ring_[seq % capacity_];
   if (r.seq != kNoSeq && r.seq != seq) {
     // The slot's instance leaves the ring: its waits so far stay in the totals.
@@ -184,15 +177,30 @@ void Recorder::fetch_started(const Machine& m, SeqNum seq, Address address) {
 }
 
 void Recorder::group_started(const Machine& m, SeqNum seq, Address address) {
-  fetch_started(m, seq, address);
-  fetch_started(m, seq + 1, address + 4);
+  for (unsigned k = 0; k < 2; ++k) {
+    const InstructionRecord& r = ring_[(seq + k) % capacity_];
+    if (r.seq != seq + k || r.address != address + 4 * k) start(seq + k, address + 4 * k, now(m));
+  }
 }
 
 void Recorder::group_held(const Machine& m, SeqNum seq) {
   for (SeqNum s = seq; s < seq + 2; ++s) {
     InstructionRecord* r = record(s);
-    if (r == nullptr || !in_fetch(*r, now(m)) || r->first_cycle() == now(m)) continue;
+    // Still being fetched, and not in the cycle its fetch started.
+    if (r == nullptr || r->finished || r->word_known || r->started == now(m)) continue;
     add_wait(*r, now(m), Mark::wait_order, 0);
+  }
+}
+
+void Recorder::group_arrived(const Machine& m, SeqNum seq, Address address,
+                             const DecodeSlot* slots) {
+  for (unsigned k = 0; k < 2; ++k) {
+    const DecodeSlot& slot = slots[k];
+    if (slot.valid && slot.seq == seq + k) {
+      fetched(m, seq + k, address + 4 * k, slot.word);
+    } else {
+      squashed(m, seq + k);
+    }
   }
 }
 

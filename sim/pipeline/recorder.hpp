@@ -13,6 +13,7 @@
 namespace sim {
 
 struct Machine;
+struct DecodeSlot;
 using isa::InstructionWord;
 
 // What one cell of the diagram says of an instruction in one cycle: where it is, or why it waits.
@@ -114,6 +115,10 @@ class Recorder {
   [[gnu::noinline]] void fetch_started(const Machine& m, SeqNum seq, Address address);
   // Parallel mode: the two words of a group, from seq on.
   [[gnu::noinline]] void group_started(const Machine& m, SeqNum seq, Address address);
+  // Parallel mode: the group from seq on arrived; each word in its decode slot (slots[0] and
+  // slots[1]) goes on, one that has none was dropped on arrival.
+  [[gnu::noinline]] void group_arrived(const Machine& m, SeqNum seq, Address address,
+                                       const DecodeSlot* slots);
   // Parallel mode: the group's access waits because decode has not taken the last group yet.
   [[gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
   // Its word is in a decode slot: F now, in decode from the next cycle.
@@ -150,7 +155,7 @@ class Recorder {
 
  private:
   InstructionRecord* record(SeqNum seq);
-  InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
+  inline InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
   void count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const;
 
   std::vector<InstructionRecord> ring_;
