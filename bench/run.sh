@@ -11,9 +11,8 @@
 #            bench/host_instructions.sh, callgrind on the short programs capped at 200,000 cycles,
 #            start-up subtracted (a figure that does not vary from run to run; "-" without valgrind).
 #   batch:   the same runs with --batch instead of E in the console (no prompt, no state display),
-#            taking turns with them, same start-up subtracted. The console records the pipeline
-#            for G and a batch run without --timeline does not, so the ratio shows what the
-#            recorder costs besides the console's own work.
+#            taking turns with them, same start-up subtracted; the ratio to E should stay near 1
+#            (neither records the pipeline: the console starts its recorder only at the first G).
 #   start-up: procsim from its start to the first prompt and Q (median).
 #   trace:   the same programs cut short (-D CORTO, five million cycles or so), run with the trace
 #            off and then on (written to traza.log); the slowdown is the ratio of the times.
