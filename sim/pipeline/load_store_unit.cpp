@@ -79,6 +79,7 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   queue_[count_++] = e;
   ++(load ? loads_ : stores_);
   m.stages.record_execute_unit(request.seq, UnitCode::load_store);
+  if (m.recorder) m.recorder->issued(m, request.seq, UnitCode::load_store);
   return 1;
 }
 
@@ -125,6 +126,9 @@ int LoadStoreUnit::advance(Machine& m) {
     activate_head(m);
   }
   if (request_.active) run_request(m);
+  if (m.recorder && request_.active && request_.step != Step::complete) {
+    m.recorder->data_access_waits(m, request_.seq);
+  }
   return 1;
 }
 
