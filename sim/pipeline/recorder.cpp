@@ -183,15 +183,6 @@ void Recorder::group_started(const Machine& m, SeqNum seq, Address address) {
   }
 }
 
-void Recorder::group_held(const Machine& m, SeqNum seq) {
-  for (SeqNum s = seq; s < seq + 2; ++s) {
-    InstructionRecord* r = record(s);
-    // Still being fetched, and not in the cycle its fetch started.
-    if (r == nullptr || r->finished || r->word_known || r->started == now(m)) continue;
-    add_wait(*r, now(m), Mark::wait_order, 0);
-  }
-}
-
 void Recorder::group_arrived(const Machine& m, SeqNum seq, Address address,
                              const DecodeSlot* slots) {
   for (unsigned k = 0; k < 2; ++k) {
