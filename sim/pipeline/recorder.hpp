@@ -154,7 +154,10 @@ class Recorder {
  private:
   InstructionRecord* record(SeqNum seq);
   inline InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
-  void count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const;
+  [[gnu::always_inline]] inline void arrive(SeqNum seq, Address address, InstructionWord word,
+                                            std::uint32_t cycle);
+  [[gnu::always_inline]] inline void count(const InstructionRecord& r, std::uint32_t until,
+                                           StallTotals& totals) const;
 
   std::vector<InstructionRecord> ring_;
   std::size_t capacity_;
