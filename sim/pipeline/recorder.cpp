@@ -75,10 +75,11 @@ using Run = WaitRun;
 constexpr std::uint32_t kNever = InstructionRecord::kNever;
 
 // A step on its way in this cycle shows instead of a wait recorded earlier in the same cycle.
-inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle) {
+inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle, StallTotals& totals) {
   if (r.waits == 0) return;
   Run& last = r.wait[r.waits - 1];
   if (last.to < cycle) return;
+  --totals[cause_index(last.mark)];
   if (last.from == cycle) {
     --r.waits;
   } else {
@@ -87,29 +88,34 @@ inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle) {
 }
 
 // It waits in this cycle, for that cause; a wait recorded earlier in the same cycle gives way.
+// The totals count each wait cell as it is recorded, and take it back when it gives way.
 [[gnu::always_inline]] inline void add_wait(InstructionRecord& r, std::uint32_t cycle, Mark mark,
-                                            std::uint8_t detail) {
+                                            std::uint8_t detail, StallTotals& totals) {
   if (r.finished) return;
   unsigned n = r.waits;
   if (n > 0 && r.wait[n - 1].to == cycle) {
-    clear_wait_at(r, cycle);
+    clear_wait_at(r, cycle, totals);
     n = r.waits;
   }
   if (n > 0) {
     Run& last = r.wait[n - 1];
     if (last.to + 1 == cycle && last.mark == mark && last.detail == detail) {
       last.to = cycle;
+      ++totals[cause_index(mark)];
       return;
     }
   }
   if (n == InstructionRecord::kMaxWaits) {
     Run& last = r.wait[n - 1];
     r.waits_overflowed = true;
+    totals[cause_index(last.mark)] -= last.to - last.from + 1;
     last.to = cycle;
     last.mark = mark;
     last.detail = detail;
+    totals[cause_index(mark)] += last.to - last.from + 1;
     return;
   }
+  ++totals[cause_index(mark)];
   r.wait[n] = Run{cycle, cycle, mark, detail};
   r.waits = static_cast<std::uint8_t>(n + 1);
 }
@@ -150,9 +156,16 @@ const InstructionRecord* Recorder::find(SeqNum seq) const {
 inline InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint32_t cycle) {
   InstructionRecord& r = ring_[seq % capacity_];
   if (r.seq != kNoSeq && r.seq != seq) {
-    // The slot's instance leaves the ring: its waits so far stay in the totals.
-    count(r, cycle + 1, evicted_);
+    // The slot's instance leaves the ring; its waits so far stay in the totals, a fetch still
+    // waiting included.
+    if (!r.finished && !r.word_known) count_fetch_waits(r, cycle + 1);
     ++dropped_;
+  } else if (r.seq == seq) {
+    // Fetched again from another address: what it showed so far is gone.
+    for (unsigned i = 0; i < r.waits; ++i) {
+      counted_[cause_index(r.wait[i].mark)] -= r.wait[i].to - r.wait[i].from + 1;
+    }
+    counted_[cause_index(Mark::wait_fetch)] -= r.fetch_waits;
   }
   r.seq = seq;
   r.address = address;
@@ -169,6 +182,7 @@ inline InstructionRecord& Recorder::start(SeqNum seq, Address address, std::uint
   r.ready = kNever;
   r.written = kNever;
   r.ended = kNever;
+  r.fetch_waits = 0;
   if (seq > newest_) newest_ = seq;
   return r;
 }
@@ -206,8 +220,9 @@ inline void Recorder::arrive(SeqNum seq, Address address, InstructionWord word,
   r->word_known = true;
   r->arrived = cycle;
   if (r->finished) return;
+  count_fetch_waits(*r, cycle);
   r->issued = r->ready = r->written = kNever;
-  clear_wait_at(*r, cycle);
+  clear_wait_at(*r, cycle, counted_);
 }
 
 void Recorder::fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word) {
@@ -219,11 +234,11 @@ void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
   if (!slots[slot].valid) return;
   std::uint8_t detail = 0;
   if (cause == Mark::wait_unit) cause = refusal_cause(m, slots[slot], detail);
-  if (InstructionRecord* r = record(slots[slot].seq)) add_wait(*r, now(m), cause, detail);
+  if (InstructionRecord* r = record(slots[slot].seq)) add_wait(*r, now(m), cause, detail, counted_);
   // The younger slot behind it waits in order.
   static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(slots)>> == 2);
   if (slot == 0 && slots[1].valid) {
-    if (InstructionRecord* r = record(slots[1].seq)) add_wait(*r, now(m), Mark::wait_order, 0);
+    if (InstructionRecord* r = record(slots[1].seq)) add_wait(*r, now(m), Mark::wait_order, 0, counted_);
   }
 }
 
@@ -233,7 +248,7 @@ void Recorder::issued(const Machine& m, SeqNum seq, UnitCode unit) {
   r->issued = now(m);
   r->unit = unit_mark(unit);
   r->ready = r->written = kNever;
-  clear_wait_at(*r, now(m));
+  clear_wait_at(*r, now(m), counted_);
 }
 
 void Recorder::data_access_waits(const Machine& m, SeqNum seq) {
@@ -247,7 +262,7 @@ void Recorder::data_access_waits(const Machine& m, SeqNum seq) {
   } else {
     return;  // the data cache's own access time: work in the unit
   }
-  if (InstructionRecord* r = record(seq)) add_wait(*r, now(m), cause, 0);
+  if (InstructionRecord* r = record(seq)) add_wait(*r, now(m), cause, 0, counted_);
 }
 
 void Recorder::result_ready(const Machine& m, SeqNum seq) {
@@ -255,30 +270,34 @@ void Recorder::result_ready(const Machine& m, SeqNum seq) {
   if (r == nullptr || r->finished) return;
   r->ready = now(m);
   r->written = kNever;
-  clear_wait_at(*r, now(m));
+  clear_wait_at(*r, now(m), counted_);
 }
 
 void Recorder::written_back(const Machine& m, SeqNum seq) {
   InstructionRecord* r = record(seq);
   if (r == nullptr || r->finished) return;
   r->written = now(m);
-  clear_wait_at(*r, now(m));
+  clear_wait_at(*r, now(m), counted_);
+}
+
+void Recorder::finish(InstructionRecord& r, std::uint32_t cycle, Mark end) {
+  r.finished = true;
+  r.ended = cycle;
+  r.end = end;
+  // Leaving shows in this cycle, over a wait recorded earlier in it; a fetch still waiting has
+  // waited up to here.
+  clear_wait_at(r, cycle, counted_);
+  if (!r.word_known) count_fetch_waits(r, cycle);
 }
 
 void Recorder::retired(const Machine& m, SeqNum seq) {
   InstructionRecord* r = record(seq);
-  if (r == nullptr || r->finished) return;
-  r->finished = true;
-  r->ended = now(m);
-  r->end = Mark::retired;
+  if (r != nullptr && !r->finished) finish(*r, now(m), Mark::retired);
 }
 
 void Recorder::squashed(const Machine& m, SeqNum seq) {
   InstructionRecord* r = record(seq);
-  if (r == nullptr || r->finished) return;
-  r->finished = true;
-  r->ended = now(m);
-  r->end = Mark::squashed;
+  if (r != nullptr && !r->finished) finish(*r, now(m), Mark::squashed);
 }
 
 void Recorder::purged(const Machine& m) {
@@ -309,33 +328,19 @@ std::vector<const InstructionRecord*> Recorder::last(std::size_t count) const {
   return {rows.rbegin(), rows.rend()};
 }
 
-inline void Recorder::count(const InstructionRecord& r, std::uint32_t until,
-                            StallTotals& totals) const {
-  // Nothing shows from the cycle it left.
-  if (r.finished) until = std::min(until, r.ended);
-  // Its fetch waits for memory from the cycle after it started up to its arrival, in every cycle
-  // that no other wait covers.
-  std::uint32_t fetch_end = r.word_known ? std::min(r.arrived, until) : until;
-  std::uint64_t fetch_waits = fetch_end > r.started + 1 ? fetch_end - r.started - 1 : 0;
-  for (unsigned i = 0; i < r.waits; ++i) {
-    const WaitRun& w = r.wait[i];
-    if (w.from >= until) break;
-    const std::uint32_t last = std::min(w.to, until - 1);
-    totals[cause_index(w.mark)] += last - w.from + 1;
-    // The part within the fetch's wait is not the fetch's.
-    if (w.from < fetch_end && last > r.started) {
-      const std::uint32_t lo = std::max(w.from, r.started + 1);
-      const std::uint32_t hi = std::min(last, fetch_end - 1);
-      if (hi >= lo) fetch_waits -= hi - lo + 1;
-    }
-  }
-  totals[cause_index(Mark::wait_fetch)] += fetch_waits;
+inline void Recorder::count_fetch_waits(InstructionRecord& r, std::uint32_t until) {
+  const std::uint32_t waits = until > r.started + 1 ? until - r.started - 1 : 0;
+  counted_[cause_index(Mark::wait_fetch)] += waits - r.fetch_waits;
+  r.fetch_waits = waits;
 }
 
 StallTotals Recorder::stall_totals(std::uint32_t now) const {
-  StallTotals totals = evicted_;
+  // Every wait recorded is counted; a fetch still waiting has not been yet.
+  StallTotals totals = counted_;
   for (const InstructionRecord& r : ring_) {
-    if (r.seq != kNoSeq) count(r, now, totals);
+    if (r.seq != kNoSeq && !r.finished && !r.word_known && now > r.started + 1) {
+      totals[cause_index(Mark::wait_fetch)] += now - r.started - 1 - r.fetch_waits;
+    }
   }
   return totals;
 }

@@ -87,6 +87,7 @@ struct InstructionRecord {
   std::uint32_t ready = kNever;     // its result went into the writeback buffer
   std::uint32_t written = kNever;   // its result was written
   std::uint32_t ended = kNever;     // it left (when finished)
+  std::uint32_t fetch_waits = 0;    // its fetch's waits the totals count so far
   std::array<WaitRun, kMaxWaits> wait{};
 
   // The mark in that cycle, and its detail.
@@ -156,14 +157,15 @@ class Recorder {
   inline InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
   [[gnu::always_inline]] inline void arrive(SeqNum seq, Address address, InstructionWord word,
                                             std::uint32_t cycle);
-  [[gnu::always_inline]] inline void count(const InstructionRecord& r, std::uint32_t until,
-                                           StallTotals& totals) const;
+  void finish(InstructionRecord& r, std::uint32_t cycle, Mark end);
+  // Its fetch has waited for memory from the cycle after it started up to `until`.
+  [[gnu::always_inline]] inline void count_fetch_waits(InstructionRecord& r, std::uint32_t until);
 
   std::vector<InstructionRecord> ring_;
   std::size_t capacity_;
   SeqNum newest_ = kNoSeq;
   std::uint64_t dropped_ = 0;
-  StallTotals evicted_{};  // the waits of the instances the ring has let go
+  StallTotals counted_{};  // every wait cell recorded, the ring's and those it has let go
 };
 
 }  // namespace sim
