@@ -1,6 +1,8 @@
 // The cycle engine: the normal cycle, the recovery and end states, and the unit order.
 #include "sim/pipeline/engine.hpp"
 
+#include <bit>
+
 #include "sim/core/texts.hpp"
 #include "sim/pipeline/interrupt.hpp"
 #include "sim/pipeline/machine.hpp"
@@ -8,20 +10,21 @@
 namespace sim {
 namespace {
 
-// An idle unit's advance does nothing, so the engine asks first: most units are idle in most
-// cycles. The unit's own class makes both calls direct.
+// An idle unit's advance does nothing, so the engine advances only the units whose bits are set
+// (Units::active). True when the unit is idle afterwards (the load/store unit answers that a
+// cycle later): its bit is cleared. The unit's own class makes both calls direct.
 template <typename U>
-void advance_if_busy(Machine& m, U& unit) {
-  if (unit.busy()) unit.advance(m);
+bool advance_if_busy(Machine& m, U& unit) {
+  return !unit.busy() || unit.advance(m) == 0;
 }
 
 // The end unit last: an end marker issued behind an instruction that raises an exception is
 // undone with the rest, and would otherwise still be handed in after the run resumes (the end
 // unit, busy with it, would refuse the marker when it is issued again).
 constexpr UnitCode kPurgeOrder[] = {
-    UnitCode::integer1, UnitCode::integer2, UnitCode::bitfield, UnitCode::load_store,
-    UnitCode::branch,   UnitCode::floating, UnitCode::multiply, UnitCode::divide,
-    UnitCode::end,
+    UnitCode::integer1,   UnitCode::integer2, UnitCode::bitfield,
+    UnitCode::load_store, UnitCode::branch,   UnitCode::floating,
+    UnitCode::multiply,   UnitCode::divide,   UnitCode::end,
 };
 
 bool fetch_in_progress(Machine& m) {
@@ -156,15 +159,21 @@ StopCode pipeline_cycle(Machine& m) {
 void advance_all(Machine& m) {
   if (!history_head_waits(m.history)) history_retire(m);
   Units& u = m.units;
-  advance_if_busy(m, u.branch);
-  advance_if_busy(m, u.integer1);
-  advance_if_busy(m, u.integer2);
-  advance_if_busy(m, u.bitfield);
-  advance_if_busy(m, u.load_store);
-  advance_if_busy(m, u.floating);
-  advance_if_busy(m, u.multiply);
-  advance_if_busy(m, u.divide);
-  advance_if_busy(m, u.end);
+  // In the order of Units::kAdvanceOrder. An advance never makes another unit busy (only issue
+  // does), so the bits read here are all there is to do.
+  const unsigned bits = u.active;
+  if (bits == 0) return;
+  unsigned idle = 0;
+  if ((bits & (1u << 0)) != 0 && advance_if_busy(m, u.branch)) idle |= 1u << 0;
+  if ((bits & (1u << 1)) != 0 && advance_if_busy(m, u.integer1)) idle |= 1u << 1;
+  if ((bits & (1u << 2)) != 0 && advance_if_busy(m, u.integer2)) idle |= 1u << 2;
+  if ((bits & (1u << 3)) != 0 && advance_if_busy(m, u.bitfield)) idle |= 1u << 3;
+  if ((bits & (1u << 4)) != 0 && advance_if_busy(m, u.load_store)) idle |= 1u << 4;
+  if ((bits & (1u << 5)) != 0 && advance_if_busy(m, u.floating)) idle |= 1u << 5;
+  if ((bits & (1u << 6)) != 0 && advance_if_busy(m, u.multiply)) idle |= 1u << 6;
+  if ((bits & (1u << 7)) != 0 && advance_if_busy(m, u.divide)) idle |= 1u << 7;
+  if ((bits & (1u << 8)) != 0 && advance_if_busy(m, u.end)) idle |= 1u << 8;
+  u.active = static_cast<std::uint16_t>(u.active & ~idle);
 }
 
 void purge_all(Machine& m) {
