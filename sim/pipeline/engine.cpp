@@ -156,6 +156,47 @@ StopCode pipeline_cycle(Machine& m) {
   return normal_cycle(m);
 }
 
+// Both stay out of the run driver's loop, which calls them only after a cycle that waited.
+[[gnu::noinline]] Word quiet_cycles(const Machine& m, Word limit) {
+  const PipelineControl& c = m.control;
+  if (!m.serial() || !m.skip_quiet || m.trace.active() || interrupt_flag != 0 ||
+      c.run_state != RunState::normal || c.skip_fetch || c.delay_slot_fetch) {
+    return 0;
+  }
+  const auto& wb = m.writeback.entries;
+  const auto& slots = m.fetch.slots;
+  if (wb[0].valid || wb[1].valid || slots[0].valid || slots[1].valid) return 0;
+  if (m.icache.icache_busy() || m.dcache.dcache_busy()) return 0;
+  const DivideUnit& divide = m.units.divide;
+  // A bit left set for a unit that went idle is cleared by the next advance: until then the
+  // cycle is not taken for quiet.
+  if ((m.units.active & ~Units::bit_of(UnitCode::divide)) != 0) return 0;
+  unsigned quiet = MainMemory::kAlwaysQuiet;
+  if (divide.busy()) {
+    if (m.history.empty() || !history_head_waits(m.history)) return 0;
+    quiet = divide.countdown_cycles();
+  } else {
+    if (!m.history.empty() || !m.icache.waits_for_memory()) return 0;
+    const Address pc = m.cpu.get_pc();
+    if (pc != m.fetch.fetch_group_pc ||
+        (!m.fetch.breakpoint_reported && m.breakpoints.has_breakpoint(pc))) {
+      return 0;
+    }
+  }
+  const unsigned memory = m.memory.quiet_cycles();
+  if (memory < quiet) quiet = memory;
+  // Something must end the wait: a machine that waits for nothing runs cycle by cycle.
+  if (quiet == MainMemory::kAlwaysQuiet) return 0;
+  return quiet < limit ? quiet : limit;
+}
+
+[[gnu::noinline]] void skip_quiet_cycles(Machine& m, Word k) {
+  if (k == 0) return;
+  m.memory.skip_quiet_cycles(k);
+  if (m.units.divide.busy()) m.units.divide.skip_countdown(k);
+  m.cpu.cycle += k;
+}
+
 void advance_all(Machine& m) {
   if (!history_head_waits(m.history)) history_retire(m);
   Units& u = m.units;

@@ -45,7 +45,10 @@ bool fetch_serial(Machine& m) {
                  cycle_of(m));
     f.fetch_group_pc = pc;
   }
-  if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) return false;
+  if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) {
+    m.control.may_be_quiet = !m.icache.present;
+    return false;
+  }
   m.control.delay_slot_fetch = false;
   m.trace.line(texts::kFetchOut, static_cast<int>(pc), cycle_of(m));
   fill_slot(f.slots[delay_slot ? 1 : 0], pc, f.buffer[0], f.next_seq++);
