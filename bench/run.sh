@@ -11,10 +11,15 @@
 #            bench/host_instructions.sh, callgrind on the short programs capped at 200,000 cycles,
 #            start-up subtracted (a figure that does not vary from run to run; "-" without valgrind).
 #   batch:   the same runs with --batch instead of E in the console (no prompt, no state display),
-#            taking turns with them, same start-up subtracted; the ratio to E should stay near 1.
+#            taking turns with them, same start-up subtracted; the ratio to E should stay near 1
+#            (neither records the pipeline: the console starts its recorder only at the first G).
 #   start-up: procsim from its start to the first prompt and Q (median).
 #   trace:   the same programs cut short (-D CORTO, five million cycles or so), run with the trace
 #            off and then on (written to traza.log); the slowdown is the ratio of the times.
+#   recorder: bench/recorder_cost.sh: host instructions per simulated instruction (callgrind)
+#            with the pipeline recorder absent and recording, and, with RECORDER_BASE=DIR (the
+#            bin folder of a build without the recorder), without its hooks at all. Only when
+#            valgrind is installed.
 #   procasm: bench/asm/procasm_speed.sh: lines per second on a flat source and on one of about
 #            200,000 lines with includes, macros and forward references.
 #
@@ -142,6 +147,13 @@ for p in "${programs[@]}"; do
   done
 done
 rm -f traza.log
+
+echo
+if command -v valgrind >/dev/null; then
+  "$root/bench/recorder_cost.sh" "$bin" ${RECORDER_BASE:+"$RECORDER_BASE"}
+else
+  echo "recorder cost: valgrind is not installed"
+fi
 
 echo
 "$root/bench/asm/procasm_speed.sh" "$bin"

@@ -29,3 +29,12 @@ if ! command -v clang++ >/dev/null || ! fuzzer_library; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
     "${fuzz_packages[@]}" || echo "install-deps: clang could not be installed; no fuzzing"
 fi
+
+# Chromium (headless) and HTML Tidy check the pipeline diagram's page in the tests; without them
+# those tests are skipped and say why, so a failure here only says so.
+if ! command -v chromium >/dev/null || ! command -v tidy >/dev/null; then
+  ((updated)) || $sudo apt-get update -qq || true
+  echo "installing: chromium tidy"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    chromium tidy || echo "install-deps: chromium or tidy could not be installed; the page tests are skipped"
+fi

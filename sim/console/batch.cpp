@@ -119,6 +119,7 @@ int run_batch(const RunOptions& options, const Preparation& preparation, const B
   record.stop = result.end;
   record.cycles = budget.used;
   record.dumps = preparation.dumps;
+  if (machine.recorder) record.stalls = machine.recorder->stall_totals(machine.cpu.cycle);
   std::fflush(stdout);
   if (options.report_path && !write_report(*options.report_path, build_report(machine, record))) {
     std::fprintf(stderr, texts::kReportNotWritten, program, options.report_path->c_str(),

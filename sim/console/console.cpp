@@ -9,12 +9,16 @@
 #include "sim/console/arguments.hpp"
 #include "sim/console/texts.hpp"
 #include "sim/console/views.hpp"
+#include "sim/timeline/diagram.hpp"
+#include "sim/timeline/texts.hpp"
 
 namespace console {
 namespace {
 
 constexpr std::uint32_t kListingDefault = 15;
 constexpr std::uint32_t kViewDefault = 20;
+constexpr std::uint32_t kDiagramDefault = 16;
+constexpr std::uint32_t kDiagramMost = sim::Recorder::kConsoleCapacity;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -35,6 +39,10 @@ Console::Console(sim::Machine& machine, const LabelTable& labels, LineReader& re
       full_display_(full_display),
       cycles_{.limit = max_cycles} {
   clear_breakpoints(machine_.breakpoints);
+}
+
+Console::~Console() {
+  if (recorder_ && machine_.recorder == recorder_.get()) machine_.recorder = nullptr;
 }
 
 bool Console::execute_command() {
@@ -110,6 +118,9 @@ bool Console::execute_line(std::string typed) {
       return true;
     case 'L':
       toggle_trace();
+      return true;
+    case 'G':
+      diagram(rest);
       return true;
     case 'C':
       if (!rest.empty()) break;
@@ -221,6 +232,28 @@ void Console::write_word(std::string_view rest) {
   const auto value = parse_number(tokens[1]);
   if (!value || tokens.size() > 2) return syntax_error();
   write_memory_word(machine_, *where, *value);
+}
+
+// G [count]: the pipeline diagram of the last count instructions.
+void Console::diagram(std::string_view rest) {
+  std::uint32_t count = kDiagramDefault;
+  if (!rest.empty()) {
+    const auto tokens = split_tokens(rest);
+    const auto n = parse_number(tokens[0]);
+    if (!n || tokens.size() > 1) return syntax_error();
+    count = *n;
+  }
+  if (count == 0 || count > kDiagramMost) {
+    std::fprintf(out_, timeline::texts::kCountOutOfRange, kDiagramMost);
+    return;
+  }
+  if (machine_.recorder == nullptr) {
+    recorder_ = std::make_unique<sim::Recorder>(sim::Recorder::kConsoleCapacity);
+    machine_.recorder = recorder_.get();
+    std::fprintf(out_, timeline::texts::kRecordingStarts, machine_.cpu.cycle);
+    return;
+  }
+  timeline::write_chart(out_, timeline::make_diagram(machine_, *machine_.recorder, count));
 }
 
 void Console::toggle_trace() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ class Console {
   // max_cycles: E and T stop once the runs of this console have simulated that many cycles.
   Console(sim::Machine& machine, const LabelTable& labels, LineReader& reader, std::FILE* out,
           bool full_display, std::uint64_t max_cycles = CycleBudget::kUnlimited);
+  // A recorder the console started for G leaves the machine with the console.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Reads and executes one line. False when the user quit, or input that is not a terminal
   // has ended; true otherwise, errors included.
@@ -37,6 +42,7 @@ class Console {
   void view(std::string_view rest);
   void write_word(std::string_view rest);
   void toggle_trace();
+  void diagram(std::string_view rest);
   std::optional<std::uint32_t> address(std::string_view text);
   // The optional count after the address: false after a syntax error.
   bool read_count(const std::vector<std::string_view>& tokens, std::uint32_t& count);
@@ -48,6 +54,9 @@ class Console {
   bool full_display_;
   CycleBudget cycles_;
   std::optional<std::string> last_command_;
+  // Started by the first G when the machine records nothing yet: recording costs time in every
+  // cycle, so a run that never asks for the diagram pays nothing for it.
+  std::unique_ptr<sim::Recorder> recorder_;
 };
 
 }  // namespace console

@@ -133,6 +133,19 @@ Json dump(const sim::Machine& machine, const ReportDump& d) {
   return entry;
 }
 
+// Cells of the diagram in which an instruction waited, per cause, under the names of the causes.
+constexpr const char* kStallNames[] = {
+    "register", "unit",       "history",      "branch_unit", "exec_list", "wrong_path",
+    "order",    "delay_slot", "fetch_memory", "data_cache",  "memory",
+};
+static_assert(std::size(kStallNames) == sim::kWaitCauses);
+
+Json stalls(const sim::StallTotals& totals) {
+  Json s;
+  for (unsigned k = 0; k < sim::kWaitCauses; ++k) s[kStallNames[k]] = totals[k];
+  return s;
+}
+
 }  // namespace
 
 std::string build_report(const sim::Machine& machine, const RunRecord& record) {
@@ -178,6 +191,8 @@ std::string build_report(const sim::Machine& machine, const RunRecord& record) {
   Json dumps = Json::array();
   for (const ReportDump& d : record.dumps) dumps.push_back(dump(machine, d));
   report["dumps"] = std::move(dumps);
+  // Only a recorded run (--timeline) has them; without it the report stays as it always was.
+  if (record.stalls) report["stalls"] = stalls(*record.stalls);
   return report.dump(2) + "\n";
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct RunRecord {
   std::vector<RunResult> exceptions;
   std::vector<sim::MisalignedAccess> misaligned;
   std::vector<ReportDump> dumps;
+  // The stall totals of the pipeline diagram, when the run was recorded.
+  std::optional<sim::StallTotals> stalls;
 };
 
 // The report as text: keys in a fixed order, nothing that differs between two runs of the same

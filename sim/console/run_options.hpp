@@ -42,6 +42,9 @@ struct RunOptions {
   std::vector<DumpRequest> dumps;
   std::vector<RegisterPreset> registers;
   std::vector<MemoryPreset> memory;
+  // The pipeline diagram of the whole run, written when procsim ends; its extension (.html,
+  // .txt, .kanata) chooses the format.
+  std::optional<std::string> timeline_path;
 };
 
 // The most words one dump may hold: all of the simulated memory.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "sim/console/program_loader.hpp"
 #include "sim/console/run_options.hpp"
 #include "sim/console/texts.hpp"
+#include "sim/console/timeline_file.hpp"
 #include "sim/console/views.hpp"
 #include "sim/pipeline/interrupt.hpp"
 
@@ -36,6 +38,7 @@ enum LongOption : int {
   kDumpOption,
   kSetOption,
   kLoadOption,
+  kTimelineOption,
   kHelpOption,
   kVersionOption,
 };
@@ -47,6 +50,7 @@ constexpr option kLongOptions[] = {
     {"dump",       required_argument, nullptr, kDumpOption     },
     {"set",        required_argument, nullptr, kSetOption      },
     {"load",       required_argument, nullptr, kLoadOption     },
+    {"timeline",   required_argument, nullptr, kTimelineOption },
     {"help",       no_argument,       nullptr, kHelpOption     },
     {"version",    no_argument,       nullptr, kVersionOption  },
     {nullptr,      0,                 nullptr, 0               },
@@ -78,6 +82,9 @@ bool take_value(int option, const char* value, RunOptions& options) {
       if (preset) options.memory.push_back(*preset);
       return preset.has_value();
     }
+    case kTimelineOption:
+      if (timeline::format_of(value)) options.timeline_path = value;
+      return timeline::format_of(value).has_value();
     default:
       return false;
   }
@@ -163,6 +170,7 @@ int run_procsim(int argc, char* argv[]) {
       case kDumpOption:
       case kSetOption:
       case kLoadOption:
+      case kTimelineOption:
         if (take_value(option, optarg, options)) break;
         std::fprintf(stderr, texts::kOptionValue, program_name, long_option_name(option), optarg);
         return usage(program_name);
@@ -196,6 +204,7 @@ int run_procsim(int argc, char* argv[]) {
     std::fputs(texts::kLoadFailed, stderr);
     return kExitLoadFailed;
   }
+  std::unique_ptr<sim::Recorder> recorder;  // outlives the machine that points to it
   auto machine = std::make_unique<sim::Machine>(*record);
   try {
     LabelTable labels;
@@ -209,12 +218,36 @@ int run_procsim(int argc, char* argv[]) {
       return *status;
     }
     apply_preloads(options, preparation, *machine);
-    install_interrupt_handler();
-    if (options.batch) {
-      return run_batch(options, preparation, BatchFiles{*config_path, program_path}, *machine,
-                       program_name);
+    std::optional<TimelineFile> timeline;
+    if (options.timeline_path) {
+      timeline.emplace(*options.timeline_path);
+      if (const int error = timeline->open(); error != 0) {
+        std::fprintf(stderr, texts::kTimelineNotWritten, program_name, timeline->path().c_str(),
+                     std::strerror(error));
+        return kExitLoadFailed;
+      }
     }
-    run_console(*machine, labels, full_display, options.max_cycles);
+    // Only the diagram of the whole run records from the start (the report then has its stall
+    // totals too); otherwise the console starts recording at the first G, and a run that never
+    // asks for a diagram pays nothing for the recorder.
+    if (timeline) {
+      recorder = std::make_unique<sim::Recorder>(sim::Recorder::kRunCapacity);
+      machine->recorder = recorder.get();
+    }
+    install_interrupt_handler();
+    int status = kExitEnd;
+    if (options.batch) {
+      status = run_batch(options, preparation, BatchFiles{*config_path, program_path}, *machine,
+                         program_name);
+    } else {
+      run_console(*machine, labels, full_display, options.max_cycles);
+    }
+    if (timeline && !timeline->write(*machine, *recorder, program_path)) {
+      std::fprintf(stderr, texts::kTimelineNotWritten, program_name, timeline->path().c_str(),
+                   std::strerror(errno));
+      return kExitLoadFailed;
+    }
+    return status;
   } catch (const sim::MemoryExhausted& failure) {
     if (failure.page_table_full) show_state(stdout, *machine, false);
     std::fflush(stdout);

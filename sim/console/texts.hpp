@@ -24,6 +24,7 @@ inline constexpr char kPresetNotWords[] =
     "%s: --load: %s no tiene un n\372mero entero de palabras\n";
 inline constexpr char kPresetTooLarge[] = "%s: --load: %s no cabe en la memoria\n";
 inline constexpr char kReportNotWritten[] = "%s: no se puede escribir el informe %s: %s\n";
+inline constexpr char kTimelineNotWritten[] = "%s: no se puede escribir el diagrama %s: %s\n";
 // --version and --help, on standard output.
 inline constexpr char kVersionLine[] = "procsim %s\n";
 inline constexpr char kHelp[] =
@@ -41,6 +42,8 @@ inline constexpr char kHelp[] =
     "      --dump DIR[:N]   con --batch, a\361ade al informe N palabras (20 si falta) desde DIR\n"
     "      --set rN=VALOR   carga VALOR en el registro rN (1 a 31) antes de ejecutar\n"
     "      --load DIR=FICH  carga en la memoria desde DIR las palabras big-endian de FICH\n"
+    "      --timeline FICH  al terminar, escribe en FICH el diagrama del cauce: p\341gina\n"
+    "                       (.html), texto (.txt) o registro Kanata (.kanata)\n"
     "      --help           muestra esta ayuda y termina\n"
     "      --version        muestra la versi\363n y termina\n"
     "\n"

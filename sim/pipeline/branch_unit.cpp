@@ -155,6 +155,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   target_seq_ = kNoSeq;
   seq_ = request.seq;
   m.stages.record_execute_unit(seq_, UnitCode::branch);
+  if (m.recorder) m.recorder->issued(m, seq_, UnitCode::branch);
 
   // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr
   // reads (or starts waiting for) its target before it reserves r1 for the return address, so

@@ -47,10 +47,12 @@ bool fetch_serial(Machine& m) {
   }
   if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) {
     m.control.may_be_quiet = !m.icache.present;
+    if (m.recorder) m.recorder->fetch_started(m, f.next_seq, pc);
     return false;
   }
   m.control.delay_slot_fetch = false;
   m.trace.line(texts::kFetchOut, static_cast<int>(pc), cycle_of(m));
+  if (m.recorder) m.recorder->fetched(m, f.next_seq, pc, f.buffer[0]);
   fill_slot(f.slots[delay_slot ? 1 : 0], pc, f.buffer[0], f.next_seq++);
   m.cpu.set_pc(pc + 4);
   f.breakpoint_reported = false;
@@ -66,6 +68,7 @@ bool fetch_parallel(Machine& m) {
   c.sequential_next = pc;
   if (c.fetch_stopped) return false;
   if (f.slots[0].valid) {
+    if (m.recorder) m.recorder->group_held(m, f.group_seq);
     compact_slots(m);
     return false;
   }
@@ -86,6 +89,7 @@ bool fetch_parallel(Machine& m) {
     }
     m.trace.line(texts::kFetchGroupIn, static_cast<int>(state), static_cast<int>(pc), cycle_of(m));
     f.fetch_group_pc = pc;
+    if (m.recorder) m.recorder->group_started(m, f.group_seq, pc);
   }
   // An access in progress finishes at its own address even when the PC has moved since.
   const Address group = f.fetch_group_pc;
@@ -105,6 +109,7 @@ bool fetch_parallel(Machine& m) {
     fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
     if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
   }
+  if (m.recorder) m.recorder->group_arrived(m, f.group_seq, group, f.slots.data());
   if (f.duplicates_after != kNoSeq && f.group_seq >= f.duplicates_after) {
     f.duplicates_from = kNoAddress;  // the target's fetch has arrived: nothing more to drop
     f.duplicates_after = kNoSeq;
@@ -114,6 +119,7 @@ bool fetch_parallel(Machine& m) {
     // The second word drops out, so that it is fetched again first in its group and stops the
     // run. Its DEC entry goes with it: the list mirrors the slots.
     if (f.slots[1].valid) m.stages.remove(kDecodeList, f.slots[1].seq);
+    if (m.recorder && f.slots[1].valid) m.recorder->squashed(m, f.slots[1].seq);
     f.slots[1] = DecodeSlot{};
     c.sequential_next = group + 4;
   } else {
@@ -244,6 +250,19 @@ bool waits_for_undo(Machine& m, InFlight who, const DecodedWord& d) {
 }
 
 // isa::is_delayed_branch through the decode cache.
+unsigned slot_index(const Machine& m, const DecodeSlot& slot) {
+  return static_cast<unsigned>(&slot - m.fetch.slots.data());
+}
+
+// A word of no unit leaves decode: in serial mode it counts as a completed instruction.
+[[gnu::noinline]] void record_no_unit(Machine& m, SeqNum seq) {
+  if (m.serial()) {
+    m.recorder->retired(m, seq);
+  } else {
+    m.recorder->squashed(m, seq);
+  }
+}
+
 bool is_delayed_branch(Machine& m, InstructionWord word) {
   const isa::OpcodeRow* row = m.decoded.decode(word).row;
   return row != nullptr && row->unit_class == isa::UnitClass::branch &&
@@ -261,6 +280,7 @@ bool decode_issue(Machine& m) {
   // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
   if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {
     m.control.delay_slot_fetch = true;
+    if (m.recorder) m.recorder->decode_waits(m, 0, Mark::wait_delay_slot);
     return false;
   }
   bool consumed = false;
@@ -275,10 +295,14 @@ bool decode_issue(Machine& m) {
     if (!serial && m.units.branch.busy() &&
         m.stages.count(kExecuteList) == m.stages.list(kExecuteList).capacity) {
       ++m.control.guards.exec_list_full_waits;
+      if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_exec);
       return consumed;
     }
     const DecodedWord& decoded = m.decoded.decode(slot.word);
-    if (!serial && waits_for_undo(m, {slot.seq, slot.address}, decoded)) return consumed;
+    if (!serial && waits_for_undo(m, {slot.seq, slot.address}, decoded)) {
+      if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_undo);
+      return consumed;
+    }
     const isa::OpcodeRow* row = decoded.row;
     const bool is_branch = row != nullptr && row->unit_class == isa::UnitClass::branch;
     if (!serial && m.units.branch.take_delay_slot({slot.seq, slot.address}) && is_branch) {
@@ -287,6 +311,7 @@ bool decode_issue(Machine& m) {
       // branch at a time, would otherwise wait for that branch's own delay slot while decode
       // waits for the unit, for ever.
       m.stages.remove(kDecodeList, slot.seq);
+      if (m.recorder) m.recorder->squashed(m, slot.seq);
       slot = DecodeSlot{};
       ++m.control.guards.delay_slot_branches_dropped;
       continue;
@@ -304,8 +329,12 @@ bool decode_issue(Machine& m) {
       outcome = dispatch_by_class(
           m, decoded, IssueRequest{slot.address, slot.word, false, slot.seq, &decoded});
     }
-    if (outcome == Dispatch::refused) return consumed;
+    if (outcome == Dispatch::refused) {
+      if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_unit);
+      return consumed;
+    }
     if (outcome == Dispatch::no_unit && serial) consumed = true;
+    if (outcome == Dispatch::no_unit && m.recorder) record_no_unit(m, slot.seq);
     if (!serial) {
       if (outcome == Dispatch::no_unit) {
         m.stages.remove(kDecodeList, slot.seq);
@@ -328,6 +357,7 @@ void compact_slots(Machine& m) {
 }
 
 void clear_slots(Machine& m) {
+  if (m.recorder) m.recorder->purged(m);
   m.fetch.slots = {};
   m.fetch.duplicates_after = kNoSeq;
 }

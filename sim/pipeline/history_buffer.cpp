@@ -69,6 +69,16 @@ void give_back_flags(Machine& m, unsigned first, OnWrongPath on_wrong_path) {
   }
 }
 
+// The recovery takes an entry out: a conditional one is undone, the mispredicted branch (or an
+// instruction that failed with exceptions inhibited) leaves as retired.
+[[gnu::noinline]] void record_taken_out(Machine& m, const HistoryEntry& e) {
+  if (e.conditional && e.verdict != Verdict::mispredicted) {
+    m.recorder->squashed(m, e.seq);
+  } else {
+    m.recorder->retired(m, e.seq);
+  }
+}
+
 // Its instruction has run, so its result is in its register(s): a failed one too, since a
 // floating-point result travels with its exception and is written (an integer one went to r0,
 // and giving the register its old value back changes nothing).
@@ -81,6 +91,7 @@ int restore_newest_first(Machine& m, unsigned keep) {
   for (int turn = 0; turn < 2; ++turn) {
     while (h.size() > keep && !has_run(h[h.size() - 1])) history_take_back(m, h.size() - 1);
     if (h.size() <= keep) {
+      if (m.recorder) m.recorder->history_cleared(m);
       h.clear();
       return 0;
     }
@@ -122,6 +133,7 @@ int restore_parallel(Machine& m) {
         withdraw(m, e.seq);
       }
     }
+    if (m.recorder) record_taken_out(m, e);
     h.remove(i);
   };
   // Behind an end marker nothing retires: a failed instruction there is stepped over, still
@@ -283,6 +295,7 @@ void history_undo_marked(Machine& m) {
     } else {
       withdraw(m, h[i].seq);
     }
+    if (m.recorder) m.recorder->squashed(m, h[i].seq);
     h.remove(i);
   }
 }
@@ -314,6 +327,7 @@ void history_take_back(Machine& m, unsigned i) {
   } else if ((m.cpu.control() & (kFlagFC | kFlagFV)) != flags) {
     ++m.control.guards.stale_flags_kept;
   }
+  if (m.recorder) m.recorder->squashed(m, h[i].seq);
   h.remove(i);
 }
 
@@ -331,6 +345,7 @@ void history_remove_head(Machine& m) {
     m.control.run_state = RunState::ended;
     m.control.end_address = m.history[0].address + 4;
   }
+  if (m.recorder) m.recorder->retired(m, m.history[0].seq);
   m.history.remove_head();
 }
 
@@ -416,6 +431,7 @@ void history_take_back_after_end(Machine& m) {
     }
     history_take_back(m, h.size() - 1);
   }
+  if (m.recorder) m.recorder->history_cleared(m);
   h.clear();
 }
 

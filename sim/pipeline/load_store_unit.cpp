@@ -80,6 +80,7 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   ++(load ? loads_ : stores_);
   m.stages.record_execute_unit(request.seq, UnitCode::load_store);
   m.units.wake(UnitCode::load_store);
+  if (m.recorder) m.recorder->issued(m, request.seq, UnitCode::load_store);
   return 1;
 }
 
@@ -126,6 +127,9 @@ int LoadStoreUnit::advance(Machine& m) {
     activate_head(m);
   }
   if (request_.active) run_request(m);
+  if (m.recorder && request_.active && request_.step != Step::complete) {
+    m.recorder->data_access_waits(m, request_.seq);
+  }
   return 1;
 }
 

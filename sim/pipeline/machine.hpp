@@ -17,6 +17,7 @@
 #include "sim/pipeline/fetch_decode.hpp"
 #include "sim/pipeline/history_buffer.hpp"
 #include "sim/pipeline/pipeline_control.hpp"
+#include "sim/pipeline/recorder.hpp"
 #include "sim/pipeline/stage_lists.hpp"
 #include "sim/pipeline/units.hpp"
 #include "sim/pipeline/writeback.hpp"
@@ -65,6 +66,9 @@ struct Machine {
   // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
   // Last, so the members the cycle engine uses keep their places.
   std::vector<MisalignedAccess>* misaligned_log = nullptr;
+  // The pipeline diagram's recorder, owned by whoever asked for the diagram; nullptr when nothing
+  // is recorded, and each event then costs one test.
+  Recorder* recorder = nullptr;
 };
 
 }  // namespace sim

@@ -188,6 +188,7 @@ void cancel_fetch_if_unwanted(Machine& m, Address address) {
 void stage_purge_conditional(Machine& m) {
   const bool fetching = m.stages.count(kFetchList) != 0;
   const Address group = m.fetch.fetch_group_pc;
+  if (m.recorder) m.recorder->conditional_fetches_purged(m);
   m.stages.purge_conditional(m.out);
   if (fetching) cancel_fetch_if_unwanted(m, group);
 }
@@ -199,6 +200,7 @@ namespace {
 bool take_out(Machine& m, int id, int i) {
   const StageEntry entry = m.stages.list(id).entries[i];
   m.stages.invalidate(id, i);
+  if (m.recorder) m.recorder->squashed(m, entry.seq);
   switch (id) {
     case kFetchList:
       cancel_fetch_if_unwanted(m, entry.address);

@@ -30,6 +30,7 @@ bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned r
   e.count = static_cast<std::uint8_t>(count);
   e.value[0] = value[0];
   e.value[1] = count == 2 ? value[1] : 0;
+  if (m.recorder) m.recorder->result_ready(m, who.seq);
   if (!m.serial()) {
     stage_move(m, kExecuteList, kWritebackList, who.seq, texts::kExecuteEmpty,
                texts::kWritebackFull);
@@ -49,6 +50,7 @@ bool writeback_stage(Machine& m) {
       std::fputs(texts::kWritebackEmpty, m.alarms);
     }
     release(m, e);
+    if (m.recorder) m.recorder->written_back(m, e.seq);
     if (e.status == kCompleted) {
       history_mark_done(m, e.seq);
     } else if (e.status == kMispredictedBranch) {

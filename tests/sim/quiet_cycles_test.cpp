@@ -9,6 +9,8 @@
 #include "sim/console/run_control.hpp"
 #include "sim/console/views.hpp"
 #include "sim/pipeline/interrupt.hpp"
+#include "sim/pipeline/recorder.hpp"
+#include "sim/timeline/diagram.hpp"
 
 using isa::Form;
 using test::capture;
@@ -163,5 +165,34 @@ TEST(QuietCycles, AnInterruptDuringAWaitStopsAfterOneCycle) {
       EXPECT_EQ(quick.state(), plain.state());
     }
     EXPECT_GT(waits, 0);
+  }
+}
+
+// The recorder keeps a wait as a run from its first cycle: a skipped wait records the same cells.
+TEST(QuietCycles, ARecorderRecordsTheSameChartAndStallsAsCycleByCycle) {
+  for (const Program& p : kPrograms) {
+    for (const unsigned access_time : kAccessTimes) {
+      SCOPED_TRACE(std::string(p.name) + ", access time " + std::to_string(access_time));
+      std::string charts[2];
+      sim::StallTotals stalls[2];
+      for (int skip = 0; skip < 2; ++skip) {
+        Session s{p, access_time, skip == 1};
+        sim::Recorder recorder{sim::Recorder::kConsoleCapacity};
+        s.rig.m.recorder = &recorder;
+        s.budget.limit = 37;  // a stop inside a wait, then the rest
+        (void)s.run();
+        (void)s.run(2);
+        s.budget.limit = console::CycleBudget::kUnlimited;
+        EXPECT_EQ(s.run(), "\tFin ejecuci\363n\n");
+        charts[skip] = capture([&](std::FILE* f) {
+          timeline::write_chart(f, timeline::make_diagram(s.rig.m, recorder, 0));
+        });
+        stalls[skip] = recorder.stall_totals(s.rig.m.cpu.cycle);
+        s.rig.m.recorder = nullptr;
+      }
+      EXPECT_EQ(charts[1], charts[0]);
+      EXPECT_EQ(stalls[1], stalls[0]);
+      EXPECT_NE(charts[0], "");
+    }
   }
 }
