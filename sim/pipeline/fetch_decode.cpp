@@ -68,7 +68,6 @@ bool fetch_parallel(Machine& m) {
   c.sequential_next = pc;
   if (c.fetch_stopped) return false;
   if (f.slots[0].valid) {
-    if (m.recorder) m.recorder->group_held(m, f.group_seq);
     compact_slots(m);
     return false;
   }

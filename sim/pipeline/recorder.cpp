@@ -3,6 +3,8 @@
 #include "sim/pipeline/recorder.hpp"
 
 #include <bit>
+#include <tuple>
+#include <type_traits>
 
 #include "isa/opcode_table.hpp"
 #include "sim/core/memory_access.hpp"
@@ -85,7 +87,8 @@ inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle) {
 }
 
 // It waits in this cycle, for that cause; a wait recorded earlier in the same cycle gives way.
-void add_wait(InstructionRecord& r, std::uint32_t cycle, Mark mark, std::uint8_t detail) {
+[[gnu::always_inline]] inline void add_wait(InstructionRecord& r, std::uint32_t cycle, Mark mark,
+                                            std::uint8_t detail) {
   if (r.finished) return;
   unsigned n = r.waits;
   if (n > 0 && r.wait[n - 1].to == cycle) {
@@ -183,36 +186,32 @@ void Recorder::group_started(const Machine& m, SeqNum seq, Address address) {
   }
 }
 
-void Recorder::group_held(const Machine& m, SeqNum seq) {
-  for (SeqNum s = seq; s < seq + 2; ++s) {
-    InstructionRecord* r = record(s);
-    // Still being fetched, and not in the cycle its fetch started.
-    if (r == nullptr || r->finished || r->word_known || r->started == now(m)) continue;
-    add_wait(*r, now(m), Mark::wait_order, 0);
-  }
-}
-
 void Recorder::group_arrived(const Machine& m, SeqNum seq, Address address,
                              const DecodeSlot* slots) {
   for (unsigned k = 0; k < 2; ++k) {
     const DecodeSlot& slot = slots[k];
     if (slot.valid && slot.seq == seq + k) {
-      fetched(m, seq + k, address + 4 * k, slot.word);
+      arrive(seq + k, address + 4 * k, slot.word, now(m));
     } else {
       squashed(m, seq + k);
     }
   }
 }
 
-void Recorder::fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word) {
+inline void Recorder::arrive(SeqNum seq, Address address, InstructionWord word,
+                             std::uint32_t cycle) {
   InstructionRecord* r = record(seq);
-  if (r == nullptr || r->address != address) r = &start(seq, address, now(m));
+  if (r == nullptr || r->address != address) r = &start(seq, address, cycle);
   r->word = word;
   r->word_known = true;
-  r->arrived = now(m);
+  r->arrived = cycle;
   if (r->finished) return;
   r->issued = r->ready = r->written = kNever;
-  clear_wait_at(*r, now(m));
+  clear_wait_at(*r, cycle);
+}
+
+void Recorder::fetched(const Machine& m, SeqNum seq, Address address, InstructionWord word) {
+  arrive(seq, address, word, now(m));
 }
 
 void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
@@ -220,11 +219,11 @@ void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
   if (!slots[slot].valid) return;
   std::uint8_t detail = 0;
   if (cause == Mark::wait_unit) cause = refusal_cause(m, slots[slot], detail);
-  for (unsigned i = slot; i < slots.size(); ++i) {
-    if (!slots[i].valid) continue;
-    InstructionRecord* r = record(slots[i].seq);
-    if (r == nullptr) continue;
-    add_wait(*r, now(m), i == slot ? cause : Mark::wait_order, i == slot ? detail : 0);
+  if (InstructionRecord* r = record(slots[slot].seq)) add_wait(*r, now(m), cause, detail);
+  // The younger slot behind it waits in order.
+  static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(slots)>> == 2);
+  if (slot == 0 && slots[1].valid) {
+    if (InstructionRecord* r = record(slots[1].seq)) add_wait(*r, now(m), Mark::wait_order, 0);
   }
 }
 
@@ -310,7 +309,8 @@ std::vector<const InstructionRecord*> Recorder::last(std::size_t count) const {
   return {rows.rbegin(), rows.rend()};
 }
 
-void Recorder::count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const {
+inline void Recorder::count(const InstructionRecord& r, std::uint32_t until,
+                            StallTotals& totals) const {
   // Nothing shows from the cycle it left.
   if (r.finished) until = std::min(until, r.ended);
   // Its fetch waits for memory from the cycle after it started up to its arrival, in every cycle

@@ -35,7 +35,7 @@ enum class Mark : std::uint8_t {
   wait_branch,      // the branch unit holds a branch, or a mispredicted one awaits recovery
   wait_exec,        // the EXEC list is full while a branch is held
   wait_undo,        // a wrong path still to be undone writes what it touches
-  wait_order,       // an older instruction waits ahead of it (or, in fetch, decode is full)
+  wait_order,       // an older instruction in decode waits ahead of it
   wait_delay_slot,  // a ".n" branch waits for its delay slot
   // in memory,
   wait_fetch,   // its fetch waits for the instruction cache or main memory
@@ -119,8 +119,6 @@ class Recorder {
   // slots[1]) goes on, one that has none was dropped on arrival.
   [[gnu::noinline]] void group_arrived(const Machine& m, SeqNum seq, Address address,
                                        const DecodeSlot* slots);
-  // Parallel mode: the group's access waits because decode has not taken the last group yet.
-  [[gnu::noinline]] void group_held(const Machine& m, SeqNum seq);
   // Its word is in a decode slot: F now, in decode from the next cycle.
   [[gnu::noinline]] void fetched(const Machine& m, SeqNum seq, Address address,
                                  InstructionWord word);
@@ -156,7 +154,10 @@ class Recorder {
  private:
   InstructionRecord* record(SeqNum seq);
   inline InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
-  void count(const InstructionRecord& r, std::uint32_t until, StallTotals& totals) const;
+  [[gnu::always_inline]] inline void arrive(SeqNum seq, Address address, InstructionWord word,
+                                            std::uint32_t cycle);
+  [[gnu::always_inline]] inline void count(const InstructionRecord& r, std::uint32_t until,
+                                           StallTotals& totals) const;
 
   std::vector<InstructionRecord> ring_;
   std::size_t capacity_;
