@@ -200,20 +200,38 @@ StopCode pipeline_cycle(Machine& m) {
 void advance_all(Machine& m) {
   if (!history_head_waits(m.history)) history_retire(m);
   Units& u = m.units;
-  // In the order of Units::kAdvanceOrder. An advance never makes another unit busy (only issue
-  // does), so the bits read here are all there is to do.
+  // An advance never makes another unit busy (only issue does), so the bits read here are all
+  // there is to do.
   const unsigned bits = u.active;
   if (bits == 0) return;
   unsigned idle = 0;
-  if ((bits & (1u << 0)) != 0 && advance_if_busy(m, u.branch)) idle |= 1u << 0;
-  if ((bits & (1u << 1)) != 0 && advance_if_busy(m, u.integer1)) idle |= 1u << 1;
-  if ((bits & (1u << 2)) != 0 && advance_if_busy(m, u.integer2)) idle |= 1u << 2;
-  if ((bits & (1u << 3)) != 0 && advance_if_busy(m, u.bitfield)) idle |= 1u << 3;
-  if ((bits & (1u << 4)) != 0 && advance_if_busy(m, u.load_store)) idle |= 1u << 4;
-  if ((bits & (1u << 5)) != 0 && advance_if_busy(m, u.floating)) idle |= 1u << 5;
-  if ((bits & (1u << 6)) != 0 && advance_if_busy(m, u.multiply)) idle |= 1u << 6;
-  if ((bits & (1u << 7)) != 0 && advance_if_busy(m, u.divide)) idle |= 1u << 7;
-  if ((bits & (1u << 8)) != 0 && advance_if_busy(m, u.end)) idle |= 1u << 8;
+  if ((bits & Units::bit_of(UnitCode::branch)) != 0 && advance_if_busy(m, u.branch)) {
+    idle |= Units::bit_of(UnitCode::branch);
+  }
+  if ((bits & Units::bit_of(UnitCode::integer1)) != 0 && advance_if_busy(m, u.integer1)) {
+    idle |= Units::bit_of(UnitCode::integer1);
+  }
+  if ((bits & Units::bit_of(UnitCode::integer2)) != 0 && advance_if_busy(m, u.integer2)) {
+    idle |= Units::bit_of(UnitCode::integer2);
+  }
+  if ((bits & Units::bit_of(UnitCode::bitfield)) != 0 && advance_if_busy(m, u.bitfield)) {
+    idle |= Units::bit_of(UnitCode::bitfield);
+  }
+  if ((bits & Units::bit_of(UnitCode::load_store)) != 0 && advance_if_busy(m, u.load_store)) {
+    idle |= Units::bit_of(UnitCode::load_store);
+  }
+  if ((bits & Units::bit_of(UnitCode::floating)) != 0 && advance_if_busy(m, u.floating)) {
+    idle |= Units::bit_of(UnitCode::floating);
+  }
+  if ((bits & Units::bit_of(UnitCode::multiply)) != 0 && advance_if_busy(m, u.multiply)) {
+    idle |= Units::bit_of(UnitCode::multiply);
+  }
+  if ((bits & Units::bit_of(UnitCode::divide)) != 0 && advance_if_busy(m, u.divide)) {
+    idle |= Units::bit_of(UnitCode::divide);
+  }
+  if ((bits & Units::bit_of(UnitCode::end)) != 0 && advance_if_busy(m, u.end)) {
+    idle |= Units::bit_of(UnitCode::end);
+  }
   u.active = static_cast<std::uint16_t>(u.active & ~idle);
 }
 

@@ -29,26 +29,13 @@ struct Units {
   DivideUnit divide;
   LoadStoreUnit load_store;
 
-  // The order in which the engine advances the units, and each unit's place in it.
-  static constexpr UnitCode kAdvanceOrder[kUnitCodes] = {
-      UnitCode::branch,   UnitCode::integer1,   UnitCode::integer2,
-      UnitCode::bitfield, UnitCode::load_store, UnitCode::floating,
-      UnitCode::multiply, UnitCode::divide,     UnitCode::end,
-  };
-  static constexpr std::array<std::uint8_t, kUnitCodes> kAdvancePlace = [] {
-    std::array<std::uint8_t, kUnitCodes> place{};
-    for (unsigned i = 0; i < kUnitCodes; ++i) {
-      place[static_cast<unsigned>(kAdvanceOrder[i])] = static_cast<std::uint8_t>(i);
-    }
-    return place;
-  }();
-  static std::uint16_t bit_of(UnitCode code) {
-    return static_cast<std::uint16_t>(1u << kAdvancePlace[static_cast<unsigned>(code)]);
+  static constexpr std::uint16_t bit_of(UnitCode code) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(code));
   }
-  // A unit that takes an instruction sets its bit (bit i for the i-th unit of kAdvanceOrder); the
-  // engine advances only the units whose bits are set, in that order, and clears the bit of a
-  // unit it finds idle. A set bit may name an idle unit (one purged or cancelled), never the other
-  // way round: a cycle costs nothing for the idle units.
+  // A unit that takes an instruction sets its bit (1 << its code); the engine advances only the
+  // units whose bits are set, in its fixed order, and clears the bit of a unit it finds idle. A
+  // set bit may name an idle unit (one purged or cancelled), never the other way round: a cycle
+  // costs nothing for the idle units.
   void wake(UnitCode code) { active = static_cast<std::uint16_t>(active | bit_of(code)); }
   std::uint16_t active = 0;
 
