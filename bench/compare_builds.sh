@@ -7,6 +7,8 @@
 # stores, exchanges, skips, counted loops and subroutine calls, ".n" forms included).
 # Configurations: serial and parallel, each without caches, with write-through caches and with
 # copy-back caches, under several memory timings.
+# Each program runs twice under each configuration: with the trace on, and with it off and a
+# cycle cap (the run driver skips quiet cycles only with the trace off).
 # procasm and procfiles are taken from the old build. Each run turns the trace on, runs to the end with E and shows registers, statistics, the
 # pipeline and memory; standard output, standard error and traza.log must be identical.
 #
@@ -53,11 +55,17 @@ for ((seed = 1; seed <= count; ++seed)); do
 done
 
 commands='L\nE\nR\nS\nB\nD 0x100 8\nV 0x10000 16\nV C 0x10000 16\nV 0xF00 2\nQ\n'
-# One run: run BIN_DIR CONFIG PROGRAM OUT_PREFIX
+# The same with the trace off (the run driver may then skip cycles in which the machine only
+# waits), stopped by a cycle cap in mid-run and by T, then run to the end.
+commands_quiet='T 3\nR\nE\nR\nS\nV C 0x10000 16\nQ\n'
+# One run: run BIN_DIR CONFIG PROGRAM OUT_PREFIX [COMMANDS [OPTIONS...]]
 run() {
-  mkdir -p "$4"
-  (cd "$4" && printf "$commands" |
-    timeout 120 "$1/procsim" -c "$work/$2.cfg" "$work/$3.bin" >stdout 2>stderr || echo "status $?" >>stderr)
+  local bin=$1 config=$2 program=$3 prefix=$4 input=${5:-$commands}
+  shift $(($# < 5 ? $# : 5))
+  mkdir -p "$prefix"
+  (cd "$prefix" && printf "$input" |
+    timeout 120 "$bin/procsim" "$@" -c "$work/$config.cfg" "$work/$program.bin" >stdout 2>stderr ||
+    echo "status $?" >>stderr)
 }
 runs=0
 failures=0
@@ -73,6 +81,16 @@ for p in "${programs[@]}"; do
     for f in stdout stderr traza.log; do
       if ! cmp -s "old/$f" "new/$f"; then
         echo "DIFFERENT: $p under $c: $f"
+        failures=$((failures + 1))
+      fi
+    done
+    rm -rf old new
+    # Trace off, capped at an odd number of cycles that may fall inside a wait.
+    run "$old" "$c" "$p" old "$commands_quiet" --max-cycles 1237
+    run "$new" "$c" "$p" new "$commands_quiet" --max-cycles 1237
+    for f in stdout stderr; do
+      if ! cmp -s "old/$f" "new/$f"; then
+        echo "DIFFERENT (trace off): $p under $c: $f"
         failures=$((failures + 1))
       fi
     done

@@ -60,7 +60,8 @@ namespace {
 // Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
 // until the cycle counter reads until_cycle (nothing returned). done carries the steps already
 // run over from one call to the next. Comparing the counter, which every cycle moves on anyway,
-// is all a cap costs per cycle.
+// is all a cap costs per cycle. A serial cycle that only waited lets the quiet cycles after it
+// go at once (sim::quiet_cycles), never past until_cycle.
 std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
                                        std::uint32_t& done, sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
@@ -69,7 +70,12 @@ std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t step
     code = sim::run_step(machine);
     if (code >= sim::StopCode::exception) break;
     // A step is a completed instruction in serial mode and a cycle in parallel mode.
-    if (!machine.serial() || code == sim::StopCode::completed) ++done;
+    if (!machine.serial() || code == sim::StopCode::completed) {
+      ++done;
+    } else if (machine.control.may_be_quiet) {
+      machine.control.may_be_quiet = false;
+      sim::skip_quiet_cycles(machine, sim::quiet_cycles(machine, until_cycle - machine.cpu.cycle));
+    }
   }
   return code;
 }

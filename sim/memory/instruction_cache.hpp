@@ -44,6 +44,11 @@ class InstructionCache {
   void icache_cycle() { engine_.fill_cycle(); }
   // A block is being brought in.
   bool icache_busy() const { return engine_.transfer_in_progress(); }
+  // Without a cache: a fetch has its read in main memory, and no reply has arrived for it.
+  bool waits_for_memory() const {
+    return !present && memory_fetch_.in_progress && memory_fetch_.phase == 1 &&
+           !memory_.port.receivers[kInstructionClient].arrived;
+  }
 
   bool present = false;
   IcacheGeometry geometry;  // as adjusted by icache_init

@@ -277,6 +277,22 @@ int MainMemory::memory_transaction(PortClient client, std::uint8_t type, int cou
   return 1;
 }
 
+unsigned MainMemory::quiet_cycles() const {
+  if (request_.valid || reply_.valid || pending_.valid || head_ != tail_) return 0;
+  if (stages_in_use_ == 0) return kAlwaysQuiet;
+  // The last stage performs its access; each cycle before that only shifts the stages.
+  for (unsigned i = stage_count_; i-- > 0;) {
+    if (stage(i).valid) return stage_count_ - 1 - i;
+  }
+  return kAlwaysQuiet;
+}
+
+void MainMemory::skip_quiet_cycles(unsigned k) {
+  completed_ = false;
+  if (stages_in_use_ == 0) return;
+  for (; k != 0; --k) shift_stages();
+}
+
 void MainMemory::deliver_memory_reply() {
   Word data[2];
   if (!memory_take_reply(kPortRequester, data)) return;

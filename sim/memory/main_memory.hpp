@@ -117,6 +117,13 @@ class MainMemory {
                          const Word* data);
   // Hands a finished read to the port owner's receive buffer; a reply nobody owns is dropped.
   void deliver_memory_reply();
+  // The cycles from now on in which both phases and the delivery of a reply do nothing but move
+  // the stages on: nothing in the request or reply mailboxes, the queue or the pending reply,
+  // and the oldest access still short of the last stage. kAlwaysQuiet while no stage holds one.
+  static constexpr unsigned kAlwaysQuiet = ~0u;
+  unsigned quiet_cycles() const;
+  // k such cycles at once (k at most quiet_cycles()).
+  void skip_quiet_cycles(unsigned k);
 
   MemoryPort port;
 

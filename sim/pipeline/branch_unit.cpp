@@ -140,6 +140,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
     entry.old[0] = m.cpu.reg(kReturnRegister);
   }
   busy_ = true;
+  m.units.wake(UnitCode::branch);
   address_ = request.address;
   word_ = request.word;
   kind_ = kind;

@@ -15,7 +15,10 @@ int DivideUnit::issue(Machine& m, const IssueRequest& request) {
 
 int DivideUnit::advance(Machine& m) {
   if (!record_.busy) return 0;
-  if (--countdown_ != 0) return 1;
+  if (--countdown_ != 0) {
+    m.control.may_be_quiet = true;
+    return 1;
+  }
   // Refused by writeback: the next advance counts down to 0 again and retries.
   if (!hand_in(m, record_, texts::kUdivException)) countdown_ = 1;
   return record_.busy ? 1 : 0;

@@ -24,6 +24,10 @@ class DivideUnit final : public Unit {
   bool busy() const override { return record_.busy; }
   bool holds(SeqNum seq) const override { return record_.busy && record_.seq == seq; }
   std::uint32_t pending_destinations() const override { return sim::pending_destinations(record_); }
+  // The advances from now on that only count down (the last one hands the result in).
+  unsigned countdown_cycles() const { return record_.busy && countdown_ > 1 ? countdown_ - 1u : 0; }
+  // k such advances at once (k at most countdown_cycles()).
+  void skip_countdown(unsigned k) { countdown_ = static_cast<std::uint8_t>(countdown_ - k); }
 
  private:
   const core::ComputeFunction compute_;

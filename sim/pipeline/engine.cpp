@@ -1,6 +1,8 @@
 // The cycle engine: the normal cycle, the recovery and end states, and the unit order.
 #include "sim/pipeline/engine.hpp"
 
+#include <bit>
+
 #include "sim/core/texts.hpp"
 #include "sim/pipeline/interrupt.hpp"
 #include "sim/pipeline/machine.hpp"
@@ -8,20 +10,21 @@
 namespace sim {
 namespace {
 
-// An idle unit's advance does nothing, so the engine asks first: most units are idle in most
-// cycles. The unit's own class makes both calls direct.
+// An idle unit's advance does nothing, so the engine advances only the units whose bits are set
+// (Units::active). True when the unit is idle afterwards (the load/store unit answers that a
+// cycle later): its bit is cleared. The unit's own class makes both calls direct.
 template <typename U>
-void advance_if_busy(Machine& m, U& unit) {
-  if (unit.busy()) unit.advance(m);
+bool advance_if_busy(Machine& m, U& unit) {
+  return !unit.busy() || unit.advance(m) == 0;
 }
 
 // The end unit last: an end marker issued behind an instruction that raises an exception is
 // undone with the rest, and would otherwise still be handed in after the run resumes (the end
 // unit, busy with it, would refuse the marker when it is issued again).
 constexpr UnitCode kPurgeOrder[] = {
-    UnitCode::integer1, UnitCode::integer2, UnitCode::bitfield, UnitCode::load_store,
-    UnitCode::branch,   UnitCode::floating, UnitCode::multiply, UnitCode::divide,
-    UnitCode::end,
+    UnitCode::integer1,   UnitCode::integer2, UnitCode::bitfield,
+    UnitCode::load_store, UnitCode::branch,   UnitCode::floating,
+    UnitCode::multiply,   UnitCode::divide,   UnitCode::end,
 };
 
 bool fetch_in_progress(Machine& m) {
@@ -153,18 +156,83 @@ StopCode pipeline_cycle(Machine& m) {
   return normal_cycle(m);
 }
 
+// Both stay out of the run driver's loop, which calls them only after a cycle that waited.
+[[gnu::noinline]] Word quiet_cycles(const Machine& m, Word limit) {
+  const PipelineControl& c = m.control;
+  if (!m.serial() || !m.skip_quiet || m.trace.active() || interrupt_flag != 0 ||
+      c.run_state != RunState::normal || c.skip_fetch || c.delay_slot_fetch) {
+    return 0;
+  }
+  const auto& wb = m.writeback.entries;
+  const auto& slots = m.fetch.slots;
+  if (wb[0].valid || wb[1].valid || slots[0].valid || slots[1].valid) return 0;
+  if (m.icache.icache_busy() || m.dcache.dcache_busy()) return 0;
+  const DivideUnit& divide = m.units.divide;
+  // A bit left set for a unit that went idle is cleared by the next advance: until then the
+  // cycle is not taken for quiet.
+  if ((m.units.active & ~Units::bit_of(UnitCode::divide)) != 0) return 0;
+  unsigned quiet = MainMemory::kAlwaysQuiet;
+  if (divide.busy()) {
+    if (m.history.empty() || !history_head_waits(m.history)) return 0;
+    quiet = divide.countdown_cycles();
+  } else {
+    if (!m.history.empty() || !m.icache.waits_for_memory()) return 0;
+    const Address pc = m.cpu.get_pc();
+    if (pc != m.fetch.fetch_group_pc ||
+        (!m.fetch.breakpoint_reported && m.breakpoints.has_breakpoint(pc))) {
+      return 0;
+    }
+  }
+  const unsigned memory = m.memory.quiet_cycles();
+  if (memory < quiet) quiet = memory;
+  // Something must end the wait: a machine that waits for nothing runs cycle by cycle.
+  if (quiet == MainMemory::kAlwaysQuiet) return 0;
+  return quiet < limit ? quiet : limit;
+}
+
+[[gnu::noinline]] void skip_quiet_cycles(Machine& m, Word k) {
+  if (k == 0) return;
+  m.memory.skip_quiet_cycles(k);
+  if (m.units.divide.busy()) m.units.divide.skip_countdown(k);
+  m.cpu.cycle += k;
+}
+
 void advance_all(Machine& m) {
   if (!history_head_waits(m.history)) history_retire(m);
   Units& u = m.units;
-  advance_if_busy(m, u.branch);
-  advance_if_busy(m, u.integer1);
-  advance_if_busy(m, u.integer2);
-  advance_if_busy(m, u.bitfield);
-  advance_if_busy(m, u.load_store);
-  advance_if_busy(m, u.floating);
-  advance_if_busy(m, u.multiply);
-  advance_if_busy(m, u.divide);
-  advance_if_busy(m, u.end);
+  // An advance never makes another unit busy (only issue does), so the bits read here are all
+  // there is to do.
+  const unsigned bits = u.active;
+  if (bits == 0) return;
+  unsigned idle = 0;
+  if ((bits & Units::bit_of(UnitCode::branch)) != 0 && advance_if_busy(m, u.branch)) {
+    idle |= Units::bit_of(UnitCode::branch);
+  }
+  if ((bits & Units::bit_of(UnitCode::integer1)) != 0 && advance_if_busy(m, u.integer1)) {
+    idle |= Units::bit_of(UnitCode::integer1);
+  }
+  if ((bits & Units::bit_of(UnitCode::integer2)) != 0 && advance_if_busy(m, u.integer2)) {
+    idle |= Units::bit_of(UnitCode::integer2);
+  }
+  if ((bits & Units::bit_of(UnitCode::bitfield)) != 0 && advance_if_busy(m, u.bitfield)) {
+    idle |= Units::bit_of(UnitCode::bitfield);
+  }
+  if ((bits & Units::bit_of(UnitCode::load_store)) != 0 && advance_if_busy(m, u.load_store)) {
+    idle |= Units::bit_of(UnitCode::load_store);
+  }
+  if ((bits & Units::bit_of(UnitCode::floating)) != 0 && advance_if_busy(m, u.floating)) {
+    idle |= Units::bit_of(UnitCode::floating);
+  }
+  if ((bits & Units::bit_of(UnitCode::multiply)) != 0 && advance_if_busy(m, u.multiply)) {
+    idle |= Units::bit_of(UnitCode::multiply);
+  }
+  if ((bits & Units::bit_of(UnitCode::divide)) != 0 && advance_if_busy(m, u.divide)) {
+    idle |= Units::bit_of(UnitCode::divide);
+  }
+  if ((bits & Units::bit_of(UnitCode::end)) != 0 && advance_if_busy(m, u.end)) {
+    idle |= Units::bit_of(UnitCode::end);
+  }
+  u.active = static_cast<std::uint16_t>(u.active & ~idle);
 }
 
 void purge_all(Machine& m) {

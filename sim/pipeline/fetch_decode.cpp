@@ -46,6 +46,7 @@ bool fetch_serial(Machine& m) {
     f.fetch_group_pc = pc;
   }
   if (m.icache.icache_fetch_access(kFetchWords, pc, f.buffer, 1) == 0) {
+    m.control.may_be_quiet = !m.icache.present;
     if (m.recorder) m.recorder->fetch_started(m, f.next_seq, pc);
     return false;
   }

@@ -73,6 +73,15 @@ std::string check_invariants(const Machine& m, std::uint32_t also_reserved) {
     }
   }
 
+  // A busy unit has its bit set: the engine advances no other.
+  for (unsigned code = 0; code < kUnitCodes; ++code) {
+    const Unit* unit = m.units.by_code[code];
+    if (unit != nullptr && unit->busy() &&
+        (m.units.active & Units::bit_of(static_cast<UnitCode>(code))) == 0) {
+      fail("unit " + std::to_string(code) + " is busy but not marked active");
+    }
+  }
+
   // Every reservation has an instruction in flight behind it.
   std::uint32_t pending = also_reserved | writeback_destinations(m);
   for (unsigned code = 0; code < kUnitCodes; ++code) {

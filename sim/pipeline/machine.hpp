@@ -60,6 +60,9 @@ struct Machine {
   DecodeCache decoded;
   PipelineControl control;
   Units units;
+  // The run driver skips quiet cycles (quiet_cycles in engine.hpp); a test turns it off to
+  // compare a run with and without.
+  bool skip_quiet = true;
   // A batch run lists every misaligned access here for its report; nothing is kept otherwise.
   // Last, so the members the cycle engine uses keep their places.
   std::vector<MisalignedAccess>* misaligned_log = nullptr;

@@ -64,6 +64,9 @@ struct PipelineControl {
   bool skip_fetch = false;        // the next normal cycle does not fetch
   bool fetch_stopped = false;     // a jmp or jsr waits for its target register
   bool delay_slot_fetch = false;  // serial mode: decode waits for a ".n" branch's delay slot
+  // Set by a cycle that only waited (a serial fetch waiting for main memory, a division counting
+  // down): the run driver then asks quiet_cycles whether the next cycles can be skipped.
+  bool may_be_quiet = false;
   // Parallel mode: taken over by the next-PC selection at the end of a cycle, in this order.
   Address redirect_a = kNoAddress;
   Address redirect_b = kNoAddress;
