@@ -21,14 +21,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-caches="icache_enabled=1 icache_access_time=1 icache_blocks=16 icache_block_bytes=32
-  icache_blocks_per_set=1 icache_placement=1 dcache_enabled=1 dcache_access_time=1
-  dcache_blocks=128 dcache_block_bytes=32 dcache_blocks_per_set=2 dcache_placement=3
-  dcache_write_policy=2"
-# shellcheck disable=SC2086
-"$bin/procfiles" config serial.cfg serial_mode=1 $caches
-# shellcheck disable=SC2086
-"$bin/procfiles" config parallel.cfg serial_mode=0 $caches
+# shellcheck source=bench/configs.sh
+source "$root/bench/configs.sh"
+write_bench_configs "$bin"
 
 # Host instructions of one run: counted COMMANDS CONFIG PROGRAM (standard output in out).
 counted() {

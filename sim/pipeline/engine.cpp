@@ -11,11 +11,13 @@ namespace sim {
 namespace {
 
 // An idle unit's advance does nothing, so the engine advances only the units whose bits are set
-// (Units::active). True when the unit is idle afterwards (the load/store unit answers that a
-// cycle later): its bit is cleared. The unit's own class makes both calls direct.
+// (Units::active). Returns the unit's bit when it is idle afterwards (the load/store unit answers
+// that a cycle later), so that the bit is cleared. The unit's own class makes both calls direct.
 template <typename U>
-bool advance_if_busy(Machine& m, U& unit) {
-  return !unit.busy() || unit.advance(m) == 0;
+unsigned advance_active(Machine& m, unsigned bits, UnitCode code, U& unit) {
+  const unsigned bit = Units::bit_of(code);
+  if ((bits & bit) == 0 || (unit.busy() && unit.advance(m) != 0)) return 0;
+  return bit;
 }
 
 // The end unit last: an end marker issued behind an instruction that raises an exception is
@@ -204,34 +206,16 @@ void advance_all(Machine& m) {
   // there is to do.
   const unsigned bits = u.active;
   if (bits == 0) return;
-  unsigned idle = 0;
-  if ((bits & Units::bit_of(UnitCode::branch)) != 0 && advance_if_busy(m, u.branch)) {
-    idle |= Units::bit_of(UnitCode::branch);
-  }
-  if ((bits & Units::bit_of(UnitCode::integer1)) != 0 && advance_if_busy(m, u.integer1)) {
-    idle |= Units::bit_of(UnitCode::integer1);
-  }
-  if ((bits & Units::bit_of(UnitCode::integer2)) != 0 && advance_if_busy(m, u.integer2)) {
-    idle |= Units::bit_of(UnitCode::integer2);
-  }
-  if ((bits & Units::bit_of(UnitCode::bitfield)) != 0 && advance_if_busy(m, u.bitfield)) {
-    idle |= Units::bit_of(UnitCode::bitfield);
-  }
-  if ((bits & Units::bit_of(UnitCode::load_store)) != 0 && advance_if_busy(m, u.load_store)) {
-    idle |= Units::bit_of(UnitCode::load_store);
-  }
-  if ((bits & Units::bit_of(UnitCode::floating)) != 0 && advance_if_busy(m, u.floating)) {
-    idle |= Units::bit_of(UnitCode::floating);
-  }
-  if ((bits & Units::bit_of(UnitCode::multiply)) != 0 && advance_if_busy(m, u.multiply)) {
-    idle |= Units::bit_of(UnitCode::multiply);
-  }
-  if ((bits & Units::bit_of(UnitCode::divide)) != 0 && advance_if_busy(m, u.divide)) {
-    idle |= Units::bit_of(UnitCode::divide);
-  }
-  if ((bits & Units::bit_of(UnitCode::end)) != 0 && advance_if_busy(m, u.end)) {
-    idle |= Units::bit_of(UnitCode::end);
-  }
+  // In this order, one statement each: the units' advances must not be reordered.
+  unsigned idle = advance_active(m, bits, UnitCode::branch, u.branch);
+  idle |= advance_active(m, bits, UnitCode::integer1, u.integer1);
+  idle |= advance_active(m, bits, UnitCode::integer2, u.integer2);
+  idle |= advance_active(m, bits, UnitCode::bitfield, u.bitfield);
+  idle |= advance_active(m, bits, UnitCode::load_store, u.load_store);
+  idle |= advance_active(m, bits, UnitCode::floating, u.floating);
+  idle |= advance_active(m, bits, UnitCode::multiply, u.multiply);
+  idle |= advance_active(m, bits, UnitCode::divide, u.divide);
+  idle |= advance_active(m, bits, UnitCode::end, u.end);
   u.active = static_cast<std::uint16_t>(u.active & ~idle);
 }
 

@@ -3,8 +3,6 @@
 #include "sim/pipeline/recorder.hpp"
 
 #include <bit>
-#include <tuple>
-#include <type_traits>
 
 #include "isa/opcode_table.hpp"
 #include "sim/core/memory_access.hpp"
@@ -71,13 +69,12 @@ Mark refusal_cause(Machine& m, const DecodeSlot& slot, std::uint8_t& detail) {
   return m.history.full() ? Mark::wait_history : Mark::wait_unit;
 }
 
-using Run = WaitRun;
 constexpr std::uint32_t kNever = InstructionRecord::kNever;
 
 // A step on its way in this cycle shows instead of a wait recorded earlier in the same cycle.
 inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle, StallTotals& totals) {
   if (r.waits == 0) return;
-  Run& last = r.wait[r.waits - 1];
+  WaitRun& last = r.wait[r.waits - 1];
   if (last.to < cycle) return;
   --totals[cause_index(last.mark)];
   if (last.from == cycle) {
@@ -98,7 +95,7 @@ inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle, StallTotals
     n = r.waits;
   }
   if (n > 0) {
-    Run& last = r.wait[n - 1];
+    WaitRun& last = r.wait[n - 1];
     if (last.to + 1 == cycle && last.mark == mark && last.detail == detail) {
       last.to = cycle;
       ++totals[cause_index(mark)];
@@ -106,7 +103,7 @@ inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle, StallTotals
     }
   }
   if (n == InstructionRecord::kMaxWaits) {
-    Run& last = r.wait[n - 1];
+    WaitRun& last = r.wait[n - 1];
     r.waits_overflowed = true;
     totals[cause_index(last.mark)] -= last.to - last.from + 1;
     last.to = cycle;
@@ -116,7 +113,7 @@ inline void clear_wait_at(InstructionRecord& r, std::uint32_t cycle, StallTotals
     return;
   }
   ++totals[cause_index(mark)];
-  r.wait[n] = Run{cycle, cycle, mark, detail};
+  r.wait[n] = WaitRun{cycle, cycle, mark, detail};
   r.waits = static_cast<std::uint8_t>(n + 1);
 }
 
@@ -235,10 +232,10 @@ void Recorder::decode_waits(Machine& m, unsigned slot, Mark cause) {
   std::uint8_t detail = 0;
   if (cause == Mark::wait_unit) cause = refusal_cause(m, slots[slot], detail);
   if (InstructionRecord* r = record(slots[slot].seq)) add_wait(*r, now(m), cause, detail, counted_);
-  // The younger slot behind it waits in order.
-  static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(slots)>> == 2);
+  // The younger slot behind it (there are two) waits in order.
   if (slot == 0 && slots[1].valid) {
-    if (InstructionRecord* r = record(slots[1].seq)) add_wait(*r, now(m), Mark::wait_order, 0, counted_);
+    InstructionRecord* r = record(slots[1].seq);
+    if (r != nullptr) add_wait(*r, now(m), Mark::wait_order, 0, counted_);
   }
 }
 
@@ -280,7 +277,10 @@ void Recorder::written_back(const Machine& m, SeqNum seq) {
   clear_wait_at(*r, now(m), counted_);
 }
 
-void Recorder::finish(InstructionRecord& r, std::uint32_t cycle, Mark end) {
+void Recorder::finish(SeqNum seq, std::uint32_t cycle, Mark end) {
+  InstructionRecord* found = record(seq);
+  if (found == nullptr || found->finished) return;
+  InstructionRecord& r = *found;
   r.finished = true;
   r.ended = cycle;
   r.end = end;
@@ -290,15 +290,9 @@ void Recorder::finish(InstructionRecord& r, std::uint32_t cycle, Mark end) {
   if (!r.word_known) count_fetch_waits(r, cycle);
 }
 
-void Recorder::retired(const Machine& m, SeqNum seq) {
-  InstructionRecord* r = record(seq);
-  if (r != nullptr && !r->finished) finish(*r, now(m), Mark::retired);
-}
+void Recorder::retired(const Machine& m, SeqNum seq) { finish(seq, now(m), Mark::retired); }
 
-void Recorder::squashed(const Machine& m, SeqNum seq) {
-  InstructionRecord* r = record(seq);
-  if (r != nullptr && !r->finished) finish(*r, now(m), Mark::squashed);
-}
+void Recorder::squashed(const Machine& m, SeqNum seq) { finish(seq, now(m), Mark::squashed); }
 
 void Recorder::purged(const Machine& m) {
   for (const DecodeSlot& slot : m.fetch.slots) {

@@ -157,7 +157,8 @@ class Recorder {
   inline InstructionRecord& start(SeqNum seq, Address address, std::uint32_t now);
   [[gnu::always_inline]] inline void arrive(SeqNum seq, Address address, InstructionWord word,
                                             std::uint32_t cycle);
-  void finish(InstructionRecord& r, std::uint32_t cycle, Mark end);
+  // It leaves in that cycle, retired or squashed (nothing happens if it had left already).
+  void finish(SeqNum seq, std::uint32_t cycle, Mark end);
   // Its fetch has waited for memory from the cycle after it started up to `until`.
   [[gnu::always_inline]] inline void count_fetch_waits(InstructionRecord& r, std::uint32_t until);
 
