@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "isa/fields.hpp"
+#include "isa/opcode_table.hpp"
 #include "sim/core/compute_exceptions.hpp"
 #include "sim/core/ieee.hpp"
 
@@ -80,20 +81,23 @@ bool uses_control_flags(isa::InstructionWord word);
 
 // One per unit, all alike so a unit can hold any of them. Each expects a word of its own class
 // (and gives a normal zero result for any other). control is the live control register: FC is
-// read, FC and FV may change, and the floating-point operations round with FR.
+// read, FC and FV may change, and the floating-point operations round with FR. row is the word's
+// row of the opcode table when the caller has it (decode has looked it up already), or nullptr.
 using ComputeFunction = Computed (*)(isa::InstructionWord word, const SourceValues& in,
-                                     std::uint32_t& control);
+                                     std::uint32_t& control, const isa::OpcodeRow* row);
 // and, or, xor, mask, addu, subu, add, sub, cmp, ldcr, stcr (destination 32: the value of rs1).
-Computed compute_integer(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control);
-Computed compute_bitfield(isa::InstructionWord word, const SourceValues& in,
-                          std::uint32_t& control);
+Computed compute_integer(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                         const isa::OpcodeRow* row = nullptr);
+Computed compute_bitfield(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                          const isa::OpcodeRow* row = nullptr);
 // mulu, mulu.d, muls, fmul.
-Computed compute_multiply(isa::InstructionWord word, const SourceValues& in,
-                          std::uint32_t& control);
+Computed compute_multiply(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                          const isa::OpcodeRow* row = nullptr);
 // divu, divu.d, divs, fdiv.
-Computed compute_divide(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control);
+Computed compute_divide(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                        const isa::OpcodeRow* row = nullptr);
 // All eight floating-point instructions, fmul and fdiv included.
-Computed compute_floating(isa::InstructionWord word, const SourceValues& in,
-                          std::uint32_t& control);
+Computed compute_floating(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                          const isa::OpcodeRow* row = nullptr);
 
 }  // namespace core

@@ -39,8 +39,9 @@ std::uint32_t rotate_right(std::uint32_t v, unsigned o) {
 
 }  // namespace
 
-Computed compute_bitfield(isa::InstructionWord word, const SourceValues& in, std::uint32_t&) {
-  const isa::OpcodeRow* row = isa::find_row(word);
+Computed compute_bitfield(isa::InstructionWord word, const SourceValues& in, std::uint32_t&,
+                          const isa::OpcodeRow* row) {
+  if (row == nullptr) row = isa::find_row(word);
   if (row == nullptr || row->unit_class != isa::UnitClass::bitfield) return {};
   const auto v = static_cast<std::uint32_t>(in.first);
   // The register forms read the field description from the same bit positions of rs2's value.

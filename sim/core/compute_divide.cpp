@@ -37,8 +37,9 @@ Computed divide_double_word(std::uint64_t dividend, std::uint32_t divisor) {
 
 }  // namespace
 
-Computed compute_divide(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control) {
-  const isa::OpcodeRow* row = isa::find_row(word);
+Computed compute_divide(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                        const isa::OpcodeRow* row) {
+  if (row == nullptr) row = isa::find_row(word);
   if (row == nullptr) return {};
   const auto a = static_cast<std::uint32_t>(in.first);
   const auto b = static_cast<std::uint32_t>(in.second);
@@ -54,7 +55,7 @@ Computed compute_divide(isa::InstructionWord word, const SourceValues& in, std::
       if (isa::double_word(word)) return divide_double_word(in.first, b);
       return divide_unsigned(a, b);
     case isa::Form::fdiv:
-      return compute_floating(word, in, control);
+      return compute_floating(word, in, control, row);
     default:
       return {};
   }

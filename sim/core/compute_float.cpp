@@ -32,9 +32,9 @@ Computed to_destination(DoubleResult r, unsigned td, RoundingMode mode) {
 
 }  // namespace
 
-Computed compute_floating(isa::InstructionWord word, const SourceValues& in,
-                          std::uint32_t& control) {
-  const isa::OpcodeRow* row = isa::find_row(word);
+Computed compute_floating(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                          const isa::OpcodeRow* row) {
+  if (row == nullptr) row = isa::find_row(word);
   if (row == nullptr) return {};
   const RoundingMode mode = rounding_mode_of(control);
   const unsigned td = isa::td(word);

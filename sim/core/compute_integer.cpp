@@ -109,9 +109,9 @@ std::uint32_t compare_bits(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-Computed compute_integer(isa::InstructionWord word, const SourceValues& in,
-                         std::uint32_t& control) {
-  const isa::OpcodeRow* row = isa::find_row(word);
+Computed compute_integer(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                         const isa::OpcodeRow* row) {
+  if (row == nullptr) row = isa::find_row(word);
   if (row == nullptr) return {};
   const auto a = static_cast<std::uint32_t>(in.first);
   const auto rs2 = static_cast<std::uint32_t>(in.second);

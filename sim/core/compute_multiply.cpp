@@ -23,9 +23,9 @@ Computed multiply_signed(std::uint32_t a, std::uint32_t b, std::uint32_t& contro
 
 }  // namespace
 
-Computed compute_multiply(isa::InstructionWord word, const SourceValues& in,
-                          std::uint32_t& control) {
-  const isa::OpcodeRow* row = isa::find_row(word);
+Computed compute_multiply(isa::InstructionWord word, const SourceValues& in, std::uint32_t& control,
+                          const isa::OpcodeRow* row) {
+  if (row == nullptr) row = isa::find_row(word);
   if (row == nullptr) return {};
   const auto a = static_cast<std::uint32_t>(in.first);
   const auto b = static_cast<std::uint32_t>(in.second);
@@ -38,7 +38,7 @@ Computed compute_multiply(isa::InstructionWord word, const SourceValues& in,
     case isa::Form::muls_reg:
       return multiply_signed(a, b, control);
     case isa::Form::fmul:
-      return compute_floating(word, in, control);
+      return compute_floating(word, in, control, row);
     default:
       return {};
   }

@@ -10,6 +10,19 @@ int InstructionCache::fetch_from_cache(int op, Address address, Word* destinatio
   if (!fetch_.in_progress) {
     if (op == kQueryFetch) return 1;
     ++accesses;
+    // The common case in one go: a one-cycle access whose words lie in one block that is there,
+    // with no fill under way (a fill could be bringing that very block). It reads and stamps as
+    // the timed access below would in its first call.
+    if (geometry.access_time == 1 && !engine_.transfer_in_progress() &&
+        (count != 2 || !engine_.crosses_block(address))) {
+      const int block = engine_.find(address);
+      if (block >= 0) {
+        destination[0] = engine_.word(block, address);
+        if (count == 2) destination[1] = engine_.word(block, address + 4);
+        engine_.stamp(block);
+        return 1;
+      }
+    }
     fetch_.begin(address, count, geometry.access_time);
   }
   return fetch_.step(engine_, geometry.access_time, destination,

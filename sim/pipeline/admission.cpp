@@ -48,9 +48,9 @@ core::SourceValues read_sources(const Machine& m, const core::RegisterUse& use) 
 }
 
 core::Computed compute_at_admission(Machine& m, core::ComputeFunction compute, InstructionWord word,
-                                    const core::SourceValues& in) {
+                                    const isa::OpcodeRow* row, const core::SourceValues& in) {
   Word control = m.cpu.control();
-  const core::Computed computed = compute(word, in, control);
+  const core::Computed computed = compute(word, in, control, row);
   m.cpu.set_carry_flag((control & kFlagFC) != 0);
   m.cpu.set_overflow_flag((control & kFlagFV) != 0);
   return computed;
@@ -105,7 +105,7 @@ bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFun
   const core::RegisterUse& use = decoded.use;
   if (!admit(m, request.id(), use, decoded.must_be_free, HistoryKind::ordinary)) return false;
   const core::Computed computed =
-      compute_at_admission(m, compute, request.word, read_sources(m, use));
+      compute_at_admission(m, compute, request.word, decoded.row, read_sources(m, use));
   record = UnitRecord{.busy = true,
                       .status = computed.status,
                       .seq = request.seq,

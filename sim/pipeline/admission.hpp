@@ -41,8 +41,9 @@ bool admit(Machine& m, InFlight who, const core::RegisterUse& use, std::uint32_t
 core::SourceValues read_sources(const Machine& m, const core::RegisterUse& use);
 
 // Runs the computation with the live control register: the flags it changes (FC, FV) change now.
+// row: the word's opcode-table row, as decode found it.
 core::Computed compute_at_admission(Machine& m, core::ComputeFunction compute, InstructionWord word,
-                                    const core::SourceValues& in);
+                                    const isa::OpcodeRow* row, const core::SourceValues& in);
 
 // Releases the destination reservation(s) of a record that will not be written.
 void release_destination(Machine& m, const UnitRecord& record);

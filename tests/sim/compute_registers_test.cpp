@@ -98,9 +98,15 @@ TEST(ComputeRegisters, ResultWidthMatchesTheReservedDestination) {
     if (compute == nullptr) continue;
     for (int i = 0; i < 200; ++i) {
       const isa::InstructionWord w = row.value | (rng() & ~row.mask);
-      std::uint32_t control = rng();
-      const Computed r = compute(w, {rng(), rng()}, control);
+      const std::uint32_t control_before = rng();
+      const SourceValues in{rng(), rng()};
+      std::uint32_t control = control_before;
+      const Computed r = compute(w, in, control, nullptr);
       EXPECT_EQ(r.width, register_use(w).destination.width) << row.name << std::hex << " " << w;
+      // Handed the row decode finds, the unit computes the same as when it looks the word up.
+      std::uint32_t control_with_row = control_before;
+      EXPECT_EQ(compute(w, in, control_with_row, isa::find_row(w)), r) << row.name << std::hex << " " << w;
+      EXPECT_EQ(control_with_row, control) << row.name << std::hex << " " << w;
     }
   }
 }

@@ -42,7 +42,7 @@ struct ComputeCase {
 inline void check_cases(core::ComputeFunction compute, std::span<const ComputeCase> cases) {
   for (const ComputeCase& c : cases) {
     std::uint32_t control = c.control_before;
-    const core::Computed r = compute(c.word, {c.first, c.second}, control);
+    const core::Computed r = compute(c.word, {c.first, c.second}, control, nullptr);
     EXPECT_EQ(r, (core::Computed{c.result, c.width, c.status}))
         << c.what << std::hex << ": got 0x" << r.result << " width " << int{r.width} << " status "
         << std::dec << int{r.status};
