@@ -77,8 +77,26 @@ void confirm_all(Machine& m) {
   m.stages.clear_all_conditional();
 }
 
+// Each address in turn, from the lowest. Most of them are nowhere in the pipeline: one look over
+// the lists first finds those that are (a squash only takes entries out, so none appears later).
 void squash_range(Machine& m, Address from, Address to, SeqNum branch) {
-  for (Address a = from; a != to; a += 4) squash(m, a, branch);
+  const Address span = to - from;
+  if (span > 4 * 32) {
+    for (Address a = from; a != to; a += 4) squash(m, a, branch);
+    return;
+  }
+  std::uint32_t listed = 0;  // bit k: from + 4k is listed, younger than the branch
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[std::countr_zero(bits)];
+      const Address offset = e.address - from;
+      if (offset < span && offset % 4 == 0 && e.seq > branch) listed |= 1u << (offset / 4);
+    }
+  }
+  for (; listed != 0; listed &= listed - 1) {
+    squash(m, from + 4 * static_cast<Address>(std::countr_zero(listed)), branch);
+  }
 }
 
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
