@@ -10,6 +10,8 @@ int DivideUnit::issue(Machine& m, const IssueRequest& request) {
   if (record_.busy) return 0;
   if (!admit_and_compute(m, request, compute_, UnitCode::divide, record_)) return 0;
   countdown_ = kCycles;
+  // The next advances only count down: a serial run may skip them.
+  m.control.may_be_quiet = true;
   return record_.status;
 }
 

@@ -1,6 +1,7 @@
 // The cycle engine: the normal cycle, the recovery and end states, and the unit order.
 #include "sim/pipeline/engine.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "sim/core/texts.hpp"
@@ -28,6 +29,11 @@ constexpr UnitCode kPurgeOrder[] = {
     UnitCode::load_store, UnitCode::branch,   UnitCode::floating,
     UnitCode::multiply,   UnitCode::divide,   UnitCode::end,
 };
+
+// The units whose work, once admitted, only counts down until its result is handed in.
+constexpr unsigned kCountingUnits = Units::bit_of(UnitCode::divide) |
+                                    Units::bit_of(UnitCode::multiply) |
+                                    Units::bit_of(UnitCode::floating);
 
 bool fetch_in_progress(Machine& m) {
   // Asking also moves an access in progress on by one cycle.
@@ -169,14 +175,24 @@ StopCode pipeline_cycle(Machine& m) {
   const auto& slots = m.fetch.slots;
   if (wb[0].valid || wb[1].valid || slots[0].valid || slots[1].valid) return 0;
   if (m.icache.icache_busy() || m.dcache.dcache_busy()) return 0;
-  const DivideUnit& divide = m.units.divide;
+  const Units& u = m.units;
   // A bit left set for a unit that went idle is cleared by the next advance: until then the
-  // cycle is not taken for quiet.
-  if ((m.units.active & ~Units::bit_of(UnitCode::divide)) != 0) return 0;
+  // cycle is not taken for quiet (an idle unit counts no cycles down).
+  const unsigned counting = kCountingUnits & u.active;
+  if ((u.active & ~kCountingUnits) != 0) return 0;
   unsigned quiet = MainMemory::kAlwaysQuiet;
-  if (divide.busy()) {
+  if (counting != 0) {
     if (m.history.empty() || !history_head_waits(m.history)) return 0;
-    quiet = divide.countdown_cycles();
+    if ((counting & Units::bit_of(UnitCode::divide)) != 0) {
+      quiet = std::min(quiet, u.divide.countdown_cycles());
+    }
+    if ((counting & Units::bit_of(UnitCode::multiply)) != 0) {
+      quiet = std::min(quiet, u.multiply.countdown_cycles());
+    }
+    if ((counting & Units::bit_of(UnitCode::floating)) != 0) {
+      quiet = std::min(quiet, u.floating.countdown_cycles());
+    }
+    if (quiet == 0) return 0;
   } else {
     if (!m.history.empty() || !m.icache.waits_for_memory()) return 0;
     const Address pc = m.cpu.get_pc();
@@ -195,7 +211,10 @@ StopCode pipeline_cycle(Machine& m) {
 [[gnu::noinline]] void skip_quiet_cycles(Machine& m, Word k) {
   if (k == 0) return;
   m.memory.skip_quiet_cycles(k);
-  if (m.units.divide.busy()) m.units.divide.skip_countdown(k);
+  Units& u = m.units;
+  if (u.divide.busy()) u.divide.skip_countdown(k);
+  if (u.multiply.busy()) u.multiply.skip_countdown(k);
+  if (u.floating.busy()) u.floating.skip_countdown(k);
   m.cpu.cycle += k;
 }
 

@@ -10,6 +10,8 @@ int ThreeStageUnit::issue(Machine& m, const IssueRequest& request) {
   if (stages_[kEntry].busy) return 0;
   if (!admit_and_compute(m, request, compute_, profile_.code, stages_[kEntry])) return 0;
   occupied_ = true;
+  // The next advances only move the stages on: a serial run may skip them.
+  m.control.may_be_quiet = true;
   return stages_[kEntry].status;
 }
 

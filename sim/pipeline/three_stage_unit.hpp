@@ -43,6 +43,21 @@ class ThreeStageUnit final : public Unit {
     for (const UnitRecord& r : stages_) mask |= sim::pending_destinations(r);
     return mask;
   }
+  // The advances from now on that only move the stages on: until the oldest instruction reaches
+  // the exit stage, whose next advance hands it in.
+  unsigned countdown_cycles() const {
+    if (stages_[kExit].busy) return 0;
+    if (stages_[kMiddle].busy) return 1;
+    return stages_[kEntry].busy ? 2 : 0;
+  }
+  // k such advances at once (k at most countdown_cycles()).
+  void skip_countdown(unsigned k) {
+    for (; k != 0; --k) {
+      stages_[kExit] = stages_[kMiddle];
+      stages_[kMiddle] = stages_[kEntry];
+      stages_[kEntry].busy = false;
+    }
+  }
 
  private:
   // The stages in the order an instruction passes them.

@@ -1,6 +1,6 @@
 // Quiet cycles: with the trace off, the run driver skips the serial cycles in which the machine
-// only waits (a fetch waiting for main memory, a division counting down). Every way a run can
-// stop must find the machine as the same run cycle by cycle leaves it.
+// only waits (a fetch waiting for main memory, a division or a three-stage unit counting down).
+// Every way a run can stop must find the machine as the same run cycle by cycle leaves it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +26,9 @@ struct Program {
   std::vector<sim::Word> words;
 };
 
-// A counted loop (every fetch waits for main memory), and a chain of divisions (the divide unit
-// counts down while the history waits for it), with a load and a store among them.
+// A counted loop (every fetch waits for main memory), a chain of divisions (the divide unit
+// counts down while the history waits for it), with a load and a store among them, and products
+// and sums through the three-stage units (each moves its instruction on towards the exit stage).
 const Program kPrograms[] = {
     {"loop",
      {rri(Form::or_imm, 1, 0, 4), rri(Form::subu_imm, 1, 1, 1), rrr(Form::cmp_reg, 2, 1, 0),
@@ -35,6 +36,10 @@ const Program kPrograms[] = {
     {"divisions",
      {rri(Form::or_imm, 1, 0, 1000), rri(Form::divu_imm, 2, 1, 7), rri(Form::divu_imm, 3, 2, 3),
       ld(5, 0, 0x400), rri(Form::addu_imm, 4, 3, 1), rri(Form::divu_imm, 6, 4, 2), kStop}},
+    {"products",
+     {rri(Form::or_imm, 1, 0, 3), rri(Form::mulu_imm, 2, 1, 5), rrr(Form::mulu_reg, 3, 2, 1),
+      fp(Form::flt, 4, 0, 3, 0, 0, 0), fp(Form::fmul, 5, 4, 4, 0, 0, 0),
+      fp(Form::fadd, 6, 5, 4, 0, 0, 0), rri(Form::divu_imm, 7, 3, 4), st(6, 0, 0x400), kStop}},
 };
 
 // A serial machine without caches, its trace off unless asked, skipping quiet cycles or not.
