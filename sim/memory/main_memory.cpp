@@ -166,14 +166,19 @@ void MainMemory::accept_and_start() {
               static_cast<int>(cpu_.cycle));
 }
 
-void MainMemory::memory_phase(int phase) {
+// Out of line: inlined into the run driver's loop, this step (which most cycles skip) took the
+// registers the rest of the cycle needs.
+[[gnu::noinline]] void MainMemory::controller_step(int phase) {
   if (phase != 0) {
     // With no request in the mailbox and none queued there is nothing to accept or start.
     if (!completed_ && (request_.valid || head_ != tail_)) accept_and_start();
     return;
   }
   completed_ = false;
-  if (!request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid) return;
+  if (!request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid) {
+    idle_ = true;
+    return;
+  }
   offer_pending_reply();
   const MemoryRequest& last = stage_at(stage_count_ - 1);
   if (!last.valid) {
@@ -190,6 +195,7 @@ int MainMemory::memory_post_request(std::uint8_t requester, std::uint8_t destina
                                     std::uint8_t type, int count, Address address,
                                     const Word* data) {
   if (request_.valid || (locked_ && lock_owner_ != requester)) return 0;
+  idle_ = false;
   request_.valid = true;
   request_.requester = requester;
   request_.destination = destination;

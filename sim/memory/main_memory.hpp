@@ -95,7 +95,13 @@ class MainMemory {
   }
 
   // The controller step: phase 0 before run_cycle, phase 1 after it.
-  void memory_phase(int phase);
+  void memory_phase(int phase) {
+    if (!idle_) {
+      controller_step(phase);
+    } else {
+      completed_ = false;
+    }
+  }
   // 1 accepted, 0 refused (mailbox full, or locked by another requester).
   int memory_post_request(std::uint8_t requester, std::uint8_t destination, std::uint8_t type,
                           int count, Address address, const Word* data);
@@ -150,6 +156,7 @@ class MainMemory {
   void shift_stages();
   void perform_last_stage();
   void accept_and_start();
+  void controller_step(int phase);
   void offer_pending_reply();
   unsigned module_of(Address address) const { return (address / 8) % modules_; }
   void free_modules(const MemoryRequest& r);
@@ -184,6 +191,10 @@ class MainMemory {
   unsigned writes_in_stages_ = 0;
   MemoryReply pending_;  // a finished read or write-with-reply not yet in the reply mailbox
   bool completed_ = false;
+  // Nothing in the request mailbox, the queue, the stages or the pending reply when the last
+  // controller step ended, and no request posted since: the step has nothing to do. Most cycles
+  // find the controller so, and pay one test for it.
+  bool idle_ = true;
 };
 
 }  // namespace sim

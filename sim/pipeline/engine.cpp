@@ -115,24 +115,8 @@ StopCode end_of_program(Machine& m) {
   return normal_cycle(m);
 }
 
-}  // namespace
-
-StopCode run_step(Machine& m) {
-  m.memory.memory_phase(0);
-  const StopCode code = run_cycle(m);
-  m.memory.memory_phase(1);
-  ++m.cpu.cycle;
-  return code;
-}
-
-StopCode run_cycle(Machine& m) {
-  m.memory.deliver_memory_reply();
-  m.icache.icache_cycle();
-  m.dcache.dcache_cycle();
-  return pipeline_cycle(m);
-}
-
-StopCode pipeline_cycle(Machine& m) {
+// Out of the run driver's loop: the states a run passes through now and then.
+[[gnu::noinline]] StopCode recovery_or_end_cycle(Machine& m) {
   PipelineControl& c = m.control;
   switch (c.run_state) {
     case RunState::normal:
@@ -162,6 +146,29 @@ StopCode pipeline_cycle(Machine& m) {
       return end_of_program(m);
   }
   return normal_cycle(m);
+}
+
+}  // namespace
+
+StopCode run_step(Machine& m) {
+  m.memory.memory_phase(0);
+  const StopCode code = run_cycle(m);
+  m.memory.memory_phase(1);
+  ++m.cpu.cycle;
+  return code;
+}
+
+StopCode run_cycle(Machine& m) {
+  m.memory.deliver_memory_reply();
+  m.icache.icache_cycle();
+  m.dcache.dcache_cycle();
+  return pipeline_cycle(m);
+}
+
+StopCode pipeline_cycle(Machine& m) {
+  const RunState state = m.control.run_state;
+  if (state == RunState::normal || state == RunState::speculating) return normal_cycle(m);
+  return recovery_or_end_cycle(m);
 }
 
 // Both stay out of the run driver's loop, which calls them only after a cycle that waited.
