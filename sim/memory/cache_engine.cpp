@@ -31,6 +31,7 @@ void CacheEngine::reset(const CacheGeometry& geometry) {
   next_in_bucket_.fill(kNoBlock);
   fill_state_ = FillState::idle;
   started_ = first_arrival_ = false;
+  recent_span_ = 0;
 }
 
 Word CacheEngine::tag_of(Word block_number) const {
@@ -135,6 +136,8 @@ int CacheEngine::choose_victim(Address address) {
 }
 
 void CacheEngine::start_fill(int victim, Address fill_start, bool write_back_first) {
+  // The victim may be the block remembered.
+  recent_span_ = 0;
   victim_ = victim;
   fill_start_ = fill_start;
   fill_state_ = write_back_first ? FillState::writing_back : FillState::fetching;

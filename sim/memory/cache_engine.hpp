@@ -68,6 +68,21 @@ class CacheEngine {
   Word& word(int block, Address address) { return data_[word_index(block, address)]; }
   Word word(int block, Address address) const { return data_[word_index(block, address)]; }
   void stamp(int block) { blocks_[block].last_reference = cpu_.cycle; }
+  // The block a hit found last is remembered by its address range, so that the next access
+  // within it needs no lookup; it is forgotten when a fill starts or the cache is reset. The
+  // words of bytes bytes from address when all lie in that block (which is then `block`), else
+  // nullptr.
+  const Word* recent_words(Address address, unsigned bytes, int& block) const {
+    if (std::uint64_t{address - recent_base_} + bytes > recent_span_) return nullptr;
+    block = recent_;
+    return &data_[static_cast<unsigned>(recent_) * words_per_block_ +
+                  (address - recent_base_) / 4];
+  }
+  void remember(int block, Address address) {
+    recent_ = block;
+    recent_base_ = block_base(address);
+    recent_span_ = geometry_.block_bytes;
+  }
   BlockDescriptor& descriptor(int block) { return blocks_[block]; }
   const BlockDescriptor& descriptor(int block) const { return blocks_[block]; }
 
@@ -147,6 +162,11 @@ class CacheEngine {
   unsigned last_arrived_ = 0;
   bool started_ = false;
   bool first_arrival_ = false;
+
+  // The block remembered by remember(); a span of 0 remembers none.
+  int recent_ = 0;
+  Address recent_base_ = 0;
+  std::uint32_t recent_span_ = 0;
 };
 
 // An access of one or two words in progress, called once per cycle until it answers 1. Its

@@ -121,6 +121,42 @@ TEST(InstructionCache, BlocksOf24Bytes) {
   EXPECT_EQ(rig.m.icache.misses, 2u);
 }
 
+// A hit reads the block it found last without looking it up again; once a fill replaces that
+// block, the words come from the new one, and such hits still stamp their block for the choice
+// of a victim.
+TEST(InstructionCache, HitsAfterTheBlockReadLastIsReplaced) {
+  {
+    // Direct placement, 8 blocks of 16 bytes: 0x100 and 0x180 share block 0.
+    CacheRig rig(icache({}));
+    EXPECT_EQ(rig.fetch(0x100), word_at(0x100));
+    rig.settle();
+    EXPECT_EQ(rig.fetch(0x104), word_at(0x104));
+    EXPECT_EQ(rig.fetch(0x180), word_at(0x180));
+    rig.settle();
+    EXPECT_EQ(rig.fetch(0x104), word_at(0x104));
+    rig.settle();
+    EXPECT_EQ(rig.fetch(0x184), word_at(0x184));
+    EXPECT_EQ(rig.m.icache.misses, 4u);
+  }
+  {
+    // Two ways per set, 4 sets: 0x100, 0x140 and 0x180 share set 0. 0x100 is read again (a hit
+    // on the block read last but one, then hits on it), so 0x180 replaces 0x140.
+    CacheRig rig(icache({.placement = config::kSetAssociative, .blocks_per_set = 2}));
+    for (const Address a : {0x100u, 0x140u, 0x100u, 0x104u}) {
+      EXPECT_EQ(rig.fetch(a), word_at(a)) << std::hex << a;
+      rig.settle();
+      rig.cycle();
+    }
+    EXPECT_EQ(rig.fetch(0x180), word_at(0x180));
+    rig.settle();
+    const sim::Word misses = rig.m.icache.misses;
+    EXPECT_EQ(rig.fetch(0x108), word_at(0x108));
+    EXPECT_EQ(rig.m.icache.misses, misses) << "0x100 was replaced";
+    EXPECT_EQ(rig.fetch(0x144), word_at(0x144));
+    EXPECT_EQ(rig.m.icache.misses, misses + 1) << "0x140 was kept";
+  }
+}
+
 TEST(InstructionCache, CancelAndQuery) {
   CacheRig rig(icache({}));
   Word out[2] = {};
