@@ -72,7 +72,7 @@ class CacheEngine {
   // within it needs no lookup; it is forgotten when a fill starts or the cache is reset. The
   // words of bytes bytes from address when all lie in that block (which is then `block`), else
   // nullptr.
-  const Word* recent_words(Address address, unsigned bytes, int& block) const {
+  Word* recent_words(Address address, unsigned bytes, int& block) {
     if (std::uint64_t{address - recent_base_} + bytes > recent_span_) return nullptr;
     block = recent_;
     return &data_[static_cast<unsigned>(recent_) * words_per_block_ +
@@ -82,6 +82,21 @@ class CacheEngine {
     recent_ = block;
     recent_base_ = block_base(address);
     recent_span_ = geometry_.block_bytes;
+  }
+  // An access of count words (1 or 2) at address that hits in one block, with no transfer under
+  // way (the caller checks): the words, in the block read last or in the block found now, which
+  // is then remembered; nullptr on a miss or a pair across two blocks. Stamps nothing.
+  Word* quick_hit(Address address, int count, int& block) {
+    const unsigned bytes = count == 2 ? 8 : 4;
+    Word* words = recent_words(address, bytes, block);
+    if (words == nullptr && (count != 2 || !crosses_block(address))) {
+      block = find(address);
+      if (block >= 0) {
+        remember(block, address);
+        words = recent_words(address, bytes, block);
+      }
+    }
+    return words;
   }
   BlockDescriptor& descriptor(int block) { return blocks_[block]; }
   const BlockDescriptor& descriptor(int block) const { return blocks_[block]; }

@@ -13,18 +13,9 @@ int InstructionCache::fetch_from_cache(int op, Address address, Word* destinatio
     // The common case in one go: a one-cycle access whose words lie in one block that is there,
     // with no fill under way (a fill could be bringing that very block). It reads and stamps as
     // the timed access below would in its first call.
+    int block = 0;
     if (geometry.access_time == 1 && !engine_.transfer_in_progress()) {
-      const unsigned bytes = count == 2 ? 8 : 4;
-      int block = 0;
-      const Word* words = engine_.recent_words(address, bytes, block);
-      if (words == nullptr && (count != 2 || !engine_.crosses_block(address))) {
-        block = engine_.find(address);
-        if (block >= 0) {
-          engine_.remember(block, address);
-          words = engine_.recent_words(address, bytes, block);
-        }
-      }
-      if (words != nullptr) {
+      if (const Word* words = engine_.quick_hit(address, count, block)) {
         destination[0] = words[0];
         if (count == 2) destination[1] = words[1];
         engine_.stamp(block);

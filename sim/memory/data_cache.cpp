@@ -83,6 +83,16 @@ int DataCache::dcache_read(Address address, Word* destination, int count) {
     if (engine_.transfer_in_progress()) return 0;
     ++counters.accesses;
     ++counters.read_accesses;
+    // A one-cycle hit in one block in one go, as the timed read would do it in its first call.
+    int block = 0;
+    if (geometry.access_time == 1) {
+      if (const Word* words = engine_.quick_hit(address, count, block)) {
+        destination[0] = words[0];
+        if (count == 2) destination[1] = words[1];
+        engine_.stamp(block);
+        return 1;
+      }
+    }
     read_.begin(address, count, geometry.access_time);
   }
   return read_.step(engine_, geometry.access_time, destination,
@@ -120,6 +130,18 @@ int DataCache::dcache_write(Address address, const Word* source, int count) {
     if (engine_.transfer_in_progress()) return 0;
     ++counters.accesses;
     ++counters.write_accesses;
+    // Copy-back with the block there: a one-cycle hit in one block in one go, as the timed
+    // write would do it in its first call.
+    int block = 0;
+    if (geometry.access_time == 1 && copy_back() && cb_write_allocated) {
+      if (Word* words = engine_.quick_hit(address, count, block)) {
+        words[0] = source[0];
+        if (count == 2) words[1] = source[1];
+        engine_.stamp(block);
+        engine_.descriptor(block).dirty = true;
+        return 1;
+      }
+    }
     w.begin(address, count, geometry.access_time);
     w.data[0] = source[0];
     w.data[1] = w.count == 2 ? source[1] : 0;
