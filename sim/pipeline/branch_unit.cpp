@@ -77,12 +77,14 @@ void confirm_all(Machine& m) {
   m.stages.clear_all_conditional();
 }
 
-// Each address in turn, from the lowest. Most of them are nowhere in the pipeline: one look over
-// the lists first finds those that are (a squash only takes entries out, so none appears later).
-void squash_range(Machine& m, Address from, Address to, SeqNum branch) {
+// squash of each address in turn, from the lowest. Most of them are nowhere in the pipeline: one
+// look over the lists first finds those that are (a squash only takes entries out, so none
+// appears later).
+void squash_range(Machine& m, Address from, Address to, SeqNum branch,
+                  SeqNum spared_from = ~SeqNum{0}) {
   const Address span = to - from;
   if (span > 4 * 32) {
-    for (Address a = from; a != to; a += 4) squash(m, a, branch);
+    for (Address a = from; a != to; a += 4) squash(m, a, branch, spared_from);
     return;
   }
   std::uint32_t listed = 0;  // bit k: from + 4k is listed, younger than the branch
@@ -95,7 +97,7 @@ void squash_range(Machine& m, Address from, Address to, SeqNum branch) {
     }
   }
   for (; listed != 0; listed &= listed - 1) {
-    squash(m, from + 4 * static_cast<Address>(std::countr_zero(listed)), branch);
+    squash(m, from + 4 * static_cast<Address>(std::countr_zero(listed)), branch, spared_from);
   }
 }
 
@@ -325,7 +327,7 @@ void BranchUnit::squash_sequential_words(Machine& m) const {
   // path that have already arrived are spared: fetch has moved on past them and would never bring
   // them again.
   if (!delayed_) squash(m, address_ + 4, seq_, target_seq_);
-  for (Address a = address_ + 8; a != sequential_end(); a += 4) squash(m, a, seq_, target_seq_);
+  squash_range(m, address_ + 8, sequential_end(), seq_, target_seq_);
 }
 
 void BranchUnit::squash_behind(Machine& m) const {
