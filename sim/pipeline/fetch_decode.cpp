@@ -98,15 +98,18 @@ bool fetch_parallel(Machine& m) {
   }
   // A word whose FETCH entry a squash has removed while the access ran is on a wrong path: it
   // is dropped, not decoded.
-  StageEntry entry;
-  if (m.stages.remove(kFetchList, f.group_seq, &entry) && !duplicate(m, group, f.group_seq)) {
-    fill_slot(f.slots[0], group, f.buffer[0], f.group_seq);
-    if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode1Full, m.alarms);
-  }
-  if (m.stages.remove(kFetchList, f.group_seq + 1, &entry) &&
-      !duplicate(m, group + 4, f.group_seq + 1)) {
-    fill_slot(f.slots[1], group + 4, f.buffer[1], f.group_seq + 1);
-    if (!m.stages.add(kDecodeList, entry)) std::fputs(texts::kDecode2Full, m.alarms);
+  for (unsigned k = 0; k < 2; ++k) {
+    const SeqNum seq = f.group_seq + k;
+    const int i = m.stages.find(kFetchList, seq);
+    if (i < 0) continue;
+    if (duplicate(m, group + 4 * k, seq)) {
+      m.stages.remove_at(kFetchList, i);
+      continue;
+    }
+    fill_slot(f.slots[k], group + 4 * k, f.buffer[k], seq);
+    if (m.stages.move_at(kFetchList, i, kDecodeList) != 0) {
+      std::fputs(k == 0 ? texts::kDecode1Full : texts::kDecode2Full, m.alarms);
+    }
   }
   if (m.recorder) m.recorder->group_arrived(m, f.group_seq, group, f.slots.data());
   if (f.duplicates_after != kNoSeq && f.group_seq >= f.duplicates_after) {

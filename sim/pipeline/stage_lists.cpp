@@ -80,10 +80,13 @@ void StageLists::close_gap(int id, int found) {
 
 int StageLists::move(int from, int to, SeqNum seq) {
   const int found = find(from, seq);
-  if (found < 0) return 1;
+  return found < 0 ? 1 : move_at(from, found, to);
+}
+
+int StageLists::move_at(int from, int i, int to) {
   // The copy goes straight into its new place before the old list closes up.
-  const bool added = add(to, lists_[from].entries[found]);
-  close_gap(from, found);
+  const bool added = add(to, lists_[from].entries[i]);
+  close_gap(from, i);
   return added ? 0 : 2;
 }
 

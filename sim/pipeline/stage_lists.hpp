@@ -50,6 +50,9 @@ class StageLists {
   // remove from one list, then add to the other: 0 done, 1 the instruction was not in `from`,
   // 2 it was taken out of `from` but `to` is full.
   int move(int from, int to, SeqNum seq);
+  // move and remove for entry i of the list, found by find.
+  int move_at(int from, int i, int to);
+  void remove_at(int id, int i) { close_gap(id, i); }
   // The entry of that list holding the instruction; -1 when none.
   int find(int id, SeqNum seq) const;
   // The instruction's entry in the first list from `first` on that holds it; nullptr when none.
