@@ -28,6 +28,8 @@
 #
 # usage: bench/run.sh [RUNS]      RUNS: runs of each measurement, default 5 (the median is shown)
 #        BENCH_BUILD=DIR bench/run.sh    measures the programs of DIR/bin instead of build/bin
+#          (the profile-guided build of the README, cmake -DPROC_PGO=ON, is measured this way; DIR
+#          must be built with the tests, whose procfiles writes the machines)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
