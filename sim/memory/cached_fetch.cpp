@@ -2,7 +2,11 @@
 #include "sim/memory/instruction_cache.hpp"
 
 namespace sim {
-int InstructionCache::fetch_from_cache(int op, Address address, Word* destination, int count) {
+
+// Out of line: inlined into icache_fetch_access, this path made the fetch without a cache save
+// the registers it needs on every call.
+[[gnu::noinline]] int InstructionCache::fetch_from_cache(int op, Address address, Word* destination,
+                                                         int count) {
   if (op == kCancelFetch) {
     fetch_.in_progress = false;
     return 0;

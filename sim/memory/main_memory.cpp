@@ -168,17 +168,7 @@ void MainMemory::accept_and_start() {
 
 // Out of line: inlined into the run driver's loop, this step (which most cycles skip) took the
 // registers the rest of the cycle needs.
-[[gnu::noinline]] void MainMemory::controller_step(int phase) {
-  if (phase != 0) {
-    // With no request in the mailbox and none queued there is nothing to accept or start.
-    if (!completed_ && (request_.valid || head_ != tail_)) accept_and_start();
-    return;
-  }
-  completed_ = false;
-  if (!request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid) {
-    idle_ = true;
-    return;
-  }
+[[gnu::noinline]] void MainMemory::controller_step() {
   offer_pending_reply();
   const MemoryRequest& last = stage_at(stage_count_ - 1);
   if (!last.valid) {

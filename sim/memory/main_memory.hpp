@@ -96,10 +96,15 @@ class MainMemory {
 
   // The controller step: phase 0 before run_cycle, phase 1 after it.
   void memory_phase(int phase) {
-    if (!idle_) {
-      controller_step(phase);
-    } else {
+    if (idle_) {
       completed_ = false;
+    } else if (phase == 0) {
+      completed_ = false;
+      idle_ = !request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid;
+      if (!idle_) controller_step();
+    } else if (!completed_ && (request_.valid || head_ != tail_)) {
+      // With no request in the mailbox and none queued there is nothing to accept or start.
+      accept_and_start();
     }
   }
   // 1 accepted, 0 refused (mailbox full, or locked by another requester).
@@ -156,7 +161,8 @@ class MainMemory {
   void shift_stages();
   void perform_last_stage();
   void accept_and_start();
-  void controller_step(int phase);
+  // Phase 0 with something in the request mailbox, the queue, the stages or the pending reply.
+  void controller_step();
   void offer_pending_reply();
   unsigned module_of(Address address) const { return (address / 8) % modules_; }
   void free_modules(const MemoryRequest& r);

@@ -44,7 +44,9 @@ struct ProgramBytes {
   static void word_into(std::vector<unsigned char>& v, std::uint32_t w) {
     unsigned char b[4];
     isa::put_le32(b, w);
-    v.insert(v.end(), b, b + 4);
+    // Byte by byte: GCC 12 takes a four-byte range insert for an overflow when it inlines it at
+    // link time.
+    for (const unsigned char c : b) v.push_back(c);
   }
 };
 
