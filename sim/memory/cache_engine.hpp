@@ -85,7 +85,7 @@ class CacheEngine {
   }
   // An access of count words (1 or 2) at address that hits in one block, with no transfer under
   // way (the caller checks): the words, in the block read last or in the block found now, which
-  // is then remembered; nullptr on a miss or a pair across two blocks. Stamps nothing.
+  // is then remembered; the hit stamps its block. nullptr on a miss or a pair across two blocks.
   Word* quick_hit(Address address, int count, int& block) {
     const unsigned bytes = count == 2 ? 8 : 4;
     Word* words = recent_words(address, bytes, block);
@@ -96,6 +96,7 @@ class CacheEngine {
         words = recent_words(address, bytes, block);
       }
     }
+    if (words != nullptr) stamp(block);
     return words;
   }
   BlockDescriptor& descriptor(int block) { return blocks_[block]; }

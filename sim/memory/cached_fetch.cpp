@@ -22,7 +22,6 @@ namespace sim {
       if (const Word* words = engine_.quick_hit(address, count, block)) {
         destination[0] = words[0];
         if (count == 2) destination[1] = words[1];
-        engine_.stamp(block);
         return 1;
       }
     }

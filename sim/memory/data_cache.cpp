@@ -89,7 +89,6 @@ int DataCache::dcache_read(Address address, Word* destination, int count) {
       if (const Word* words = engine_.quick_hit(address, count, block)) {
         destination[0] = words[0];
         if (count == 2) destination[1] = words[1];
-        engine_.stamp(block);
         return 1;
       }
     }
@@ -137,7 +136,6 @@ int DataCache::dcache_write(Address address, const Word* source, int count) {
       if (Word* words = engine_.quick_hit(address, count, block)) {
         words[0] = source[0];
         if (count == 2) words[1] = source[1];
-        engine_.stamp(block);
         engine_.descriptor(block).dirty = true;
         return 1;
       }

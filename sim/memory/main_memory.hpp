@@ -197,9 +197,9 @@ class MainMemory {
   unsigned writes_in_stages_ = 0;
   MemoryReply pending_;  // a finished read or write-with-reply not yet in the reply mailbox
   bool completed_ = false;
-  // Nothing in the request mailbox, the queue, the stages or the pending reply when the last
-  // controller step ended, and no request posted since: the step has nothing to do. Most cycles
-  // find the controller so, and pay one test for it.
+  // Nothing in the request mailbox, the queue, the stages or the pending reply when phase 0 last
+  // looked, and no request posted since: neither phase has anything to do. Most cycles find the
+  // controller so, and pay one test for it.
   bool idle_ = true;
 };
 

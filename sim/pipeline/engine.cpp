@@ -190,15 +190,12 @@ StopCode pipeline_cycle(Machine& m) {
   unsigned quiet = MainMemory::kAlwaysQuiet;
   if (counting != 0) {
     if (m.history.empty() || !history_head_waits(m.history)) return 0;
-    if ((counting & Units::bit_of(UnitCode::divide)) != 0) {
-      quiet = std::min(quiet, u.divide.countdown_cycles());
-    }
-    if ((counting & Units::bit_of(UnitCode::multiply)) != 0) {
-      quiet = std::min(quiet, u.multiply.countdown_cycles());
-    }
-    if ((counting & Units::bit_of(UnitCode::floating)) != 0) {
-      quiet = std::min(quiet, u.floating.countdown_cycles());
-    }
+    const auto count_down = [&](UnitCode code, const auto& unit) {
+      if ((counting & Units::bit_of(code)) != 0) quiet = std::min(quiet, unit.countdown_cycles());
+    };
+    count_down(UnitCode::divide, u.divide);
+    count_down(UnitCode::multiply, u.multiply);
+    count_down(UnitCode::floating, u.floating);
     if (quiet == 0) return 0;
   } else {
     if (!m.history.empty() || !m.icache.waits_for_memory()) return 0;
