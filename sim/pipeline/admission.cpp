@@ -113,7 +113,7 @@ bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFun
                       .destination = use.destination.number,
                       .width = computed.width,
                       .result = computed.result};
-  m.stages.record_execute_unit(request.seq, code);
+  m.stages.record_execute_unit(code);
   m.units.wake(code);
   if (m.recorder) m.recorder->issued(m, request.seq, code);
   return true;

@@ -174,7 +174,7 @@ int BranchUnit::issue(Machine& m, const IssueRequest& request) {
   awaited_delay_slot_ = delayed_ && !m.serial() ? InFlight{request.seq, address_ + 4} : InFlight{};
   target_seq_ = kNoSeq;
   seq_ = request.seq;
-  m.stages.record_execute_unit(seq_, UnitCode::branch);
+  m.stages.record_execute_unit(UnitCode::branch);
   if (m.recorder) m.recorder->issued(m, seq_, UnitCode::branch);
 
   // The register a branch reads: the tested one of bb0 and bb1, the target of jmp and jsr. A jsr

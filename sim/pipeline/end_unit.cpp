@@ -9,7 +9,7 @@ int EndUnit::issue(Machine& m, const IssueRequest& request) {
   if (busy_) return 0;
   busy_ = true;
   marker_ = request.id();
-  m.stages.record_execute_unit(marker_.seq, UnitCode::end);
+  m.stages.record_execute_unit(UnitCode::end);
   m.units.wake(UnitCode::end);
   if (m.recorder) m.recorder->issued(m, marker_.seq, UnitCode::end);
   return 1;

@@ -72,20 +72,22 @@ bool fetch_parallel(Machine& m) {
     return false;
   }
   if (stops_at_breakpoint(m, pc)) return true;
-  if (m.stages.count(kFetchList) == 0) {
+  // A new group's FETCH entries. When its access completes in the cycle that starts it, they go
+  // straight to DEC: nothing looks at the FETCH list during the access, so listing them there
+  // and moving them on at once would change nothing but cost the searches.
+  const bool starts_now = m.stages.count(kFetchList) == 0;
+  const auto starting = [&](unsigned k) {
+    return StageEntry{.valid = true,
+                      .fetch_state = static_cast<std::uint8_t>(c.run_state),
+                      .unit = kNoUnit,
+                      .address = pc + 4 * k,
+                      .fetch_cycle = m.cpu.cycle,
+                      .seq = f.group_seq + k};
+  };
+  if (starts_now) {
     const auto state = static_cast<std::uint8_t>(c.run_state);
     f.group_seq = f.next_seq;
     f.next_seq += 2;
-    for (unsigned k = 0; k < 2; ++k) {
-      if (!m.stages.add(kFetchList, StageEntry{.valid = true,
-                                               .fetch_state = state,
-                                               .unit = kNoUnit,
-                                               .address = pc + 4 * k,
-                                               .fetch_cycle = m.cpu.cycle,
-                                               .seq = f.group_seq + k})) {
-        std::fputs(texts::kFetchFull, m.alarms);
-      }
-    }
     m.trace.line(texts::kFetchGroupIn, static_cast<int>(state), static_cast<int>(pc), cycle_of(m));
     f.fetch_group_pc = pc;
     if (m.recorder) m.recorder->group_started(m, f.group_seq, pc);
@@ -93,6 +95,9 @@ bool fetch_parallel(Machine& m) {
   // An access in progress finishes at its own address even when the PC has moved since.
   const Address group = f.fetch_group_pc;
   if (m.icache.icache_fetch_access(kFetchWords, group, f.buffer, 2) == 0) {
+    for (unsigned k = 0; starts_now && k < 2; ++k) {
+      if (!m.stages.add(kFetchList, starting(k))) std::fputs(texts::kFetchFull, m.alarms);
+    }
     compact_slots(m);
     return false;
   }
@@ -100,16 +105,16 @@ bool fetch_parallel(Machine& m) {
   // is dropped, not decoded.
   for (unsigned k = 0; k < 2; ++k) {
     const SeqNum seq = f.group_seq + k;
-    const int i = m.stages.find(kFetchList, seq);
-    if (i < 0) continue;
+    const int i = starts_now ? -1 : m.stages.find(kFetchList, seq);
+    if (!starts_now && i < 0) continue;
     if (duplicate(m, group + 4 * k, seq)) {
-      m.stages.remove_at(kFetchList, i);
+      if (!starts_now) m.stages.remove_at(kFetchList, i);
       continue;
     }
     fill_slot(f.slots[k], group + 4 * k, f.buffer[k], seq);
-    if (m.stages.move_at(kFetchList, i, kDecodeList) != 0) {
-      std::fputs(k == 0 ? texts::kDecode1Full : texts::kDecode2Full, m.alarms);
-    }
+    const bool listed = starts_now ? m.stages.add(kDecodeList, starting(k))
+                                   : m.stages.move_at(kFetchList, i, kDecodeList) == 0;
+    if (!listed) std::fputs(k == 0 ? texts::kDecode1Full : texts::kDecode2Full, m.alarms);
   }
   if (m.recorder) m.recorder->group_arrived(m, f.group_seq, group, f.slots.data());
   if (f.duplicates_after != kNoSeq && f.group_seq >= f.duplicates_after) {
@@ -341,8 +346,7 @@ bool decode_issue(Machine& m) {
       if (outcome == Dispatch::no_unit) {
         m.stages.remove(kDecodeList, slot.seq);
       } else {
-        stage_move(m, kDecodeList, kExecuteList, slot.seq, texts::kDecodeEmpty,
-                   texts::kExecuteFull);
+        stage_issue_move(m, slot.seq);
       }
     }
     slot = DecodeSlot{};

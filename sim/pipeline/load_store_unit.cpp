@@ -78,7 +78,7 @@ int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
   }
   queue_[count_++] = e;
   ++(load ? loads_ : stores_);
-  m.stages.record_execute_unit(request.seq, UnitCode::load_store);
+  m.stages.record_execute_unit(UnitCode::load_store);
   m.units.wake(UnitCode::load_store);
   if (m.recorder) m.recorder->issued(m, request.seq, UnitCode::load_store);
   return 1;

@@ -142,11 +142,6 @@ void StageLists::clear_all_conditional() {
   }
 }
 
-void StageLists::record_execute_unit(SeqNum seq, UnitCode unit) {
-  const int found = find(kDecodeList, seq);
-  if (found >= 0) lists_[kDecodeList].entries[found].unit = unit;
-}
-
 void StageLists::purge_conditional(std::FILE* out) {
   std::fputs(texts::kPurgeConditional, out);
   for (int id = 0; id < 4; ++id) {
@@ -171,6 +166,15 @@ bool instruction_is_speculative(const Machine& m, InFlight who) {
   // (unless it is the delay slot, which always executes). Left unconditional, a misprediction
   // would keep its result when it is on the wrong path.
   return m.control.run_state == RunState::speculating && !m.units.branch.is_delay_slot(who);
+}
+
+void stage_issue_move(Machine& m, SeqNum seq) {
+  const int i = m.stages.find(kDecodeList, seq);
+  if (i < 0) return (void)std::fputs(texts::kDecodeEmpty, m.alarms);
+  m.stages.list(kDecodeList).entries[i].unit = m.stages.accepting_unit();
+  if (m.stages.move_at(kDecodeList, i, kExecuteList) != 0) {
+    std::fputs(texts::kExecuteFull, m.alarms);
+  }
 }
 
 void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_alarm,

@@ -72,8 +72,10 @@ class StageLists {
   unsigned count(int id) const { return kBitsSet[valid_[id]]; }
   // Bit i set while entry i of the list is valid.
   unsigned valid_bits(int id) const { return valid_[id]; }
-  // The unit that accepted the instruction in decode: the EXEC entry will carry it.
-  void record_execute_unit(SeqNum seq, UnitCode unit);
+  // The unit that accepts the instruction being issued: its EXEC entry will carry it
+  // (stage_issue_move).
+  void record_execute_unit(UnitCode unit) { accepting_unit_ = unit; }
+  UnitCode accepting_unit() const { return accepting_unit_; }
   // Prints "PIPE(PURGE)" and invalidates every conditional entry, in place.
   void purge_conditional(std::FILE* out);
   void clear();
@@ -95,6 +97,7 @@ class StageLists {
   // and count, and most of their entries are empty, so only the set bits are visited. Every
   // change of an entry's valid flag goes through this class and updates its bit.
   std::array<std::uint8_t, 4> valid_{};
+  UnitCode accepting_unit_ = kNoUnit;
   // The number of bits set in each byte: without a population-count instruction in the target
   // std::popcount is a library call, and the lists are counted every cycle.
   static constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
@@ -127,6 +130,9 @@ void squash(Machine& m, Address address, SeqNum younger_than,
 // The first instance of the address younger than the branch that fetch brought while a branch
 // was unresolved (any nonzero run state at fetch) leaves the pipeline, as squash does.
 void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than);
+// An issued instruction moves from DEC to EXEC with the unit that accepted it; a missing entry
+// or a full list writes its alarm.
+void stage_issue_move(Machine& m, SeqNum seq);
 // Moves an instruction from one list to the next; a missing entry or a full list writes its
 // alarm.
 void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_alarm,

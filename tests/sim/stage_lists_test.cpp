@@ -127,7 +127,7 @@ TEST(StageLists, SquashFindsTheInstructionWhereverItIs) {
   const sim::IssueRequest or_r3{0x300, rri(Form::or_imm, 3, 0, 1), false, 0x300};
   m.stages.add(sim::kDecodeList, entry(0x300));
   ASSERT_EQ(m.units.integer2.issue(m, or_r3), 1);
-  sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x300, "", "");
+  sim::stage_issue_move(m, 0x300);
   EXPECT_EQ(m.stages.list(sim::kExecuteList).entries[7].unit, sim::UnitCode::integer2);
   sim::squash(m, 0x300, 0);
   EXPECT_FALSE(m.units.integer2.busy());
@@ -136,7 +136,7 @@ TEST(StageLists, SquashFindsTheInstructionWhereverItIs) {
   // In writeback: the result is dropped.
   m.stages.add(sim::kDecodeList, entry(0x304));
   ASSERT_EQ(m.units.integer1.issue(m, {0x304, rri(Form::or_imm, 4, 0, 1), false, 0x304}), 1);
-  sim::stage_move(m, sim::kDecodeList, sim::kExecuteList, 0x304, "", "");
+  sim::stage_issue_move(m, 0x304);
   m.units.integer1.advance(m);  // into the writeback buffer and the WBCK list
   sim::squash(m, 0x304, 0);
   EXPECT_FALSE(m.writeback.entries[0].valid);
