@@ -61,6 +61,11 @@ class ProcessorState {
   void set_carry_flag(bool on) { set_flag(kFlagFC, on); }
   bool overflow_flag() const { return (control() & kFlagFV) != 0; }
   void set_overflow_flag(bool on) { set_flag(kFlagFV, on); }
+  // The carry and overflow flags become those of `control`; the other bits stay.
+  void take_carry_and_overflow(Word control) {
+    constexpr Word kBoth = kFlagFC | kFlagFV;
+    registers_[kControlRegister] = (registers_[kControlRegister] & ~kBoth) | (control & kBoth);
+  }
   unsigned rounding_mode() const { return (control() & kFlagFR) >> 14; }
   bool exceptions_permitted() const { return (control() & kFlagFE) == 0; }
   bool little_endian() const { return (control() & kFlagFL) != 0; }

@@ -51,8 +51,7 @@ core::Computed compute_at_admission(Machine& m, core::ComputeFunction compute, I
                                     const isa::OpcodeRow* row, const core::SourceValues& in) {
   Word control = m.cpu.control();
   const core::Computed computed = compute(word, in, control, row);
-  m.cpu.set_carry_flag((control & kFlagFC) != 0);
-  m.cpu.set_overflow_flag((control & kFlagFV) != 0);
+  m.cpu.take_carry_and_overflow(control);
   return computed;
 }
 
