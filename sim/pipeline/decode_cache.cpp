@@ -72,6 +72,10 @@ void DecodeCache::fill(DecodedWord& e, isa::InstructionWord word) {
       {a.rs1, 1                                   },
       {a.rs2, 1                                   }
   });
+  const bool memory = e.row != nullptr && e.row->unit_class == isa::UnitClass::load_store;
+  e.unit_must_be_free = !memory                              ? e.must_be_free
+                        : a.kind == core::AccessKind::store ? 0
+                                                            : e.access_must_be_free;
 }
 
 }  // namespace sim

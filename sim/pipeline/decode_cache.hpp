@@ -29,6 +29,9 @@ struct DecodedWord {
   // of its destination(s), base and index, which must be free at admission.
   core::MemoryAccess access;
   std::uint32_t access_must_be_free = 0;
+  // What its unit checks at admission: must_be_free, or for a load or exchange
+  // access_must_be_free; 0 for a store, which waits for its registers in the queue.
+  std::uint32_t unit_must_be_free = 0;
 };
 
 // The scoreboard bits of core::registers_that_must_be_free(use).

@@ -214,6 +214,9 @@ Dispatch dispatch_by_class(Machine& m, const DecodedWord& decoded, const IssueRe
   }
   // Until its unit is built, a word of that class goes nowhere, like a word of no class.
   if (unit == nullptr) return Dispatch::no_unit;
+  // Every unit refuses, with no trace and nothing changed, while a register it checks at
+  // admission is reserved: as for the integer units, waiting for one costs one test per cycle.
+  if ((m.cpu.reservations & decoded.unit_must_be_free) != 0) return Dispatch::refused;
   return unit->issue(m, request) != 0 ? Dispatch::accepted : Dispatch::refused;
 }
 
