@@ -65,13 +65,16 @@ namespace {
 std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
                                        std::uint32_t& done, sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
-  while (steps == 0 || done < steps) {
+  if (steps != 0 && done >= steps) return code;
+  const bool serial = machine.serial();
+  for (;;) {
     if (machine.cpu.cycle == until_cycle) return std::nullopt;
     code = sim::run_step(machine);
     if (code >= sim::StopCode::exception) break;
-    // A step is a completed instruction in serial mode and a cycle in parallel mode.
-    if (!machine.serial() || code == sim::StopCode::completed) {
-      ++done;
+    // A step is a completed instruction in serial mode and a cycle in parallel mode; the count
+    // is looked at only when it moves.
+    if (!serial || code == sim::StopCode::completed) {
+      if (++done == steps && steps != 0) break;
     } else if (machine.control.may_be_quiet) {
       machine.control.may_be_quiet = false;
       sim::skip_quiet_cycles(machine, sim::quiet_cycles(machine, until_cycle - machine.cpu.cycle));
