@@ -93,6 +93,7 @@ bool Trace::open(const char* path, std::FILE* errors) {
   errors_ = errors;
   path_ = path;
   file_ = std::fopen(path, "w");
+  note_state();
   if (file_ != nullptr && buffer_ == nullptr) {
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   }
@@ -109,6 +110,7 @@ void Trace::write_failed() {
   std::fprintf(errors_, texts::kTraceWriteFailed, path_.c_str(), std::strerror(error));
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  note_state();
   used_ = 0;
 }
 

@@ -22,9 +22,12 @@ class Trace {
   bool open(const char* path, std::FILE* errors = stderr);
   bool is_open() const { return file_ != nullptr; }
   bool enabled() const { return enabled_; }
-  void toggle() { enabled_ = !enabled_; }
+  void toggle() {
+    enabled_ = !enabled_;
+    note_state();
+  }
   // True when a line would be written; lets a caller skip work that only feeds the trace.
-  bool active() const { return enabled_ && file_ != nullptr; }
+  bool active() const { return active_; }
   // Writes out the lines still held, then flushes the file.
   void flush();
 
@@ -49,11 +52,15 @@ class Trace {
   void write_list(const char* format, va_list args);
   void drain();
   void write_failed();
+  // Every change of the switch or the file goes through here.
+  void note_state() { active_ = enabled_ && file_ != nullptr; }
 
   std::FILE* file_ = nullptr;
   std::FILE* errors_ = stderr;
   std::string path_;
   bool enabled_ = false;
+  // enabled_ with a file open: the one test each line costs while the trace is off.
+  bool active_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };

@@ -96,9 +96,10 @@ class MainMemory {
 
   // The controller step: phase 0 before run_cycle, phase 1 after it.
   void memory_phase(int phase) {
-    if (idle_) {
-      completed_ = false;
-    } else if (phase == 0) {
+    // completed_ is already false while idle_ holds: phase 0 clears it before setting idle_, and
+    // only controller_step sets it.
+    if (idle_) return;
+    if (phase == 0) {
       completed_ = false;
       idle_ = !request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid;
       if (!idle_) controller_step();
