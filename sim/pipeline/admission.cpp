@@ -11,11 +11,13 @@ void reserve(Machine& m, const core::RegisterRef& r) {
   if (r.width == 2) m.cpu.reserve_register((r.number + 1u) % 32);
 }
 
+// A decoded source names a register 0..32 and a width of 1 or 2; the control register is read
+// alone whatever the width.
 std::uint64_t read(const Machine& m, const core::RegisterRef& r) {
-  Word words[2] = {};
-  m.cpu.read_register(r.number, r.width, words);
-  return r.width == 2 && r.number != kControlRegister ? core::pair_value(words[0], words[1])
-                                                      : words[0];
+  if (r.width == 2 && r.number != kControlRegister) {
+    return core::pair_value(m.cpu.reg(r.number), m.cpu.reg((r.number + 1u) % 32));
+  }
+  return m.cpu.reg(r.number);
 }
 
 }  // namespace

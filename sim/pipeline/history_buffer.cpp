@@ -240,9 +240,9 @@ bool add_history_entry(Machine& m, HistoryKind kind, InFlight who, unsigned reg,
   e.address = who.address;
   e.reg = static_cast<std::uint8_t>(reg);
   e.count = static_cast<std::uint8_t>(count);
-  e.old[0] = 0;
-  e.old[1] = 0;
-  m.cpu.read_register(reg, static_cast<int>(count), e.old);
+  // As read_register would read it: the control register alone, a pair's partner mod 32.
+  e.old[0] = m.cpu.reg(reg);
+  e.old[1] = count == 2 && reg != kControlRegister ? m.cpu.reg((reg + 1u) % 32) : 0;
   e.flags = m.cpu.control() & (kFlagFC | kFlagFV);
   e.return_address = false;
   e.uses_flags = uses_flags;
