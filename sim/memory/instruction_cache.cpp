@@ -36,7 +36,13 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
 }
 
 int InstructionCache::icache_fetch_access(int op, Address address, Word* destination, int count) {
-  if (present) return fetch_from_cache(op, address, destination, count);
+  if (present) {
+    // Most fetches hit in the block read last: they are served here, without the call.
+    if (op == kFetchWords && !fetch_.in_progress && hits_recent_block(address, destination, count)) {
+      return 1;
+    }
+    return fetch_from_cache(op, address, destination, count);
+  }
   if (op == kCancelFetch) return cancel_memory_fetch(address);
   if (!memory_fetch_.in_progress) {
     if (op == kQueryFetch) return 1;

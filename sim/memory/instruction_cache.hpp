@@ -56,6 +56,19 @@ class InstructionCache {
   Word misses = 0;
 
  private:
+  // A new one-cycle fetch whose words lie in the block read last, with no fill under way: counted,
+  // stamped and read as fetch_from_cache would. false: nothing done.
+  bool hits_recent_block(Address address, Word* destination, int count) {
+    if (geometry.access_time != 1 || engine_.transfer_in_progress()) return false;
+    int block = 0;
+    const Word* words = engine_.recent_words(address, count == 2 ? 8 : 4, block);
+    if (words == nullptr) return false;
+    ++accesses;
+    engine_.stamp(block);
+    destination[0] = words[0];
+    if (count == 2) destination[1] = words[1];
+    return true;
+  }
   // Fetch through the present cache, op as for icache_fetch_access. A cancel forgets the fetch
   // in progress; a fill under way goes on.
   int fetch_from_cache(int op, Address address, Word* destination, int count);
