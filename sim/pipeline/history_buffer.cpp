@@ -371,7 +371,7 @@ void history_retire(Machine& m) {
   HistoryEntry& head = h[0];
   if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
-    h.undo = UndoState{};
+    h.undo.start();
   } else if (head.kind == HistoryKind::store && head.conditional) {
     // A conditional store at the head is on a wrong path the recovery has yet to take out: it
     // never goes ahead.

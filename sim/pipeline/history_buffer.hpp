@@ -77,8 +77,13 @@ std::uint32_t written_mask(const HistoryEntry& e);
 // of them, however many wrong-path instructions wrote it, even when they are undone oldest first.
 struct UndoState {
   std::uint32_t restored = 0;  // scoreboard bits of the registers already given back
-  std::array<Word, 33> value{};
+  std::array<Word, 33> value{};  // a register's value counts only while its bit is set
   bool flags_given_back = false;
+  // A new recovery: nothing given back yet.
+  void start() {
+    restored = 0;
+    flags_given_back = false;
+  }
 };
 
 // Up to 15 entries, oldest first.
