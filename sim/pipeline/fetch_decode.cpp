@@ -229,10 +229,13 @@ bool misprediction_in_writeback(const Machine& m) {
 
 // Parallel mode: a mispredicted branch has been resolved, and its wrong path (the entries still
 // conditional) is yet to be undone.
-bool wrong_path_known(const Machine& m) {
+bool wrong_path_known(Machine& m) {
   const RunState state = m.control.run_state;
-  return state == RunState::mispredict_draining || state == RunState::mispredict_restoring ||
-         misprediction_in_writeback(m) || m.history.has_mispredicted();
+  if (state == RunState::mispredict_draining || state == RunState::mispredict_restoring) return true;
+  if (!m.control.misprediction_handed_in) return false;
+  if (misprediction_in_writeback(m) || m.history.has_mispredicted()) return true;
+  m.control.misprediction_handed_in = false;  // every one handed in has gone
+  return false;
 }
 
 // Parallel mode: an instruction that would read or write what a wrong path still to be undone

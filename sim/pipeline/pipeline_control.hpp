@@ -67,6 +67,9 @@ struct PipelineControl {
   // Set by a cycle that only waited (a serial fetch waiting for main memory, a division counting
   // down): the run driver then asks quiet_cycles whether the next cycles can be skipped.
   bool may_be_quiet = false;
+  // A misprediction has been handed in to writeback since decode last found none in the
+  // writeback buffer or the history: only then does decode look for one there.
+  bool misprediction_handed_in = false;
   // Parallel mode: taken over by the next-PC selection at the end of a cycle, in this order.
   Address redirect_a = kNoAddress;
   Address redirect_b = kNoAddress;

@@ -30,6 +30,7 @@ bool request_writeback(Machine& m, InFlight who, std::uint8_t status, unsigned r
   e.count = static_cast<std::uint8_t>(count);
   e.value[0] = value[0];
   e.value[1] = count == 2 ? value[1] : 0;
+  if (status == kMispredictedBranch) m.control.misprediction_handed_in = true;
   if (m.recorder) m.recorder->result_ready(m, who.seq);
   if (!m.serial()) {
     stage_move(m, kExecuteList, kWritebackList, who.seq, texts::kExecuteEmpty,
