@@ -364,10 +364,12 @@ void history_retire(Machine& m) {
       m.control.exception_address = h[0].address;
       return;
     }
+    // With exceptions masked the failed instruction leaves like an executed one, and those behind
+    // it may follow.
     history_remove_head(m);
+    remove_executed_heads(m);
+    if (h.empty() || m.control.run_state == RunState::ended) return;
   }
-  remove_executed_heads(m);
-  if (h.empty() || m.control.run_state == RunState::ended) return;
   HistoryEntry& head = h[0];
   if (head.verdict == Verdict::mispredicted) {
     m.control.run_state = RunState::mispredict_draining;
