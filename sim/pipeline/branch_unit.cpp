@@ -335,20 +335,25 @@ void BranchUnit::squash_behind(Machine& m) const {
   squash_range(m, address_ + 8, address_ + 24, seq_);
 }
 
-bool BranchUnit::has_sequential_instance(const Machine& m, Address address) const {
-  if (target_seq_ == kNoSeq) return false;
-  const auto sequential = [&](SeqNum seq) { return seq > seq_ && seq < target_seq_; };
-  for (unsigned i = 0; i < m.history.size(); ++i) {
-    if (m.history[i].address == address && sequential(m.history[i].seq)) return true;
-  }
+std::uint32_t BranchUnit::sequential_instances(const Machine& m, Address from,
+                                               unsigned words) const {
+  if (target_seq_ == kNoSeq) return 0;
+  std::uint32_t found = 0;
+  const auto note = [&](Address address, SeqNum seq) {
+    const Address offset = address - from;
+    if (offset % 4 == 0 && offset / 4 < words && seq > seq_ && seq < target_seq_) {
+      found |= 1u << (offset / 4);
+    }
+  };
+  for (unsigned i = 0; i < m.history.size(); ++i) note(m.history[i].address, m.history[i].seq);
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     const StageList& list = m.stages.list(id);
     for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
       const StageEntry& e = list.entries[std::countr_zero(bits)];
-      if (e.address == address && sequential(e.seq)) return true;
+      note(e.address, e.seq);
     }
   }
-  return false;
+  return found;
 }
 
 void BranchUnit::note_target_path(const Machine& m) {
@@ -465,7 +470,13 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // sequential words), only the sequential instance counts: confirming the other too would run
     // that instruction twice. The sequential instance may have finished and left the lists; the
     // walk then stops there, as for a word not fetched, and it is undone and fetched again.
-    const auto sequential_only = [&m, this](Address a) { return has_sequential_instance(m, a); };
+    // The walk only clears conditional marks, so which words have a sequential instance (an
+    // address and a fetch number) stays as one look before it finds.
+    const Address walk_from = address_ + 4;
+    const std::uint32_t sequential = sequential_instances(m, walk_from, 5);
+    const auto sequential_only = [&](Address a) {
+      return a - walk_from < 4 * 5 && (sequential >> ((a - walk_from) / 4) & 1u) != 0;
+    };
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
       const SeqNum before = sequential_only(next) ? target_seq_ : ~SeqNum{0};
@@ -486,7 +497,7 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // The predicted path from the target, but not the branch itself when the target is behind it.
     // Any run state recorded at fetch counts here, not only the speculating one.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;
-    for (Address a = to; a != end; a += 4) squash_fetched_conditional(m, a, seq_);
+    squash_fetched_conditional_range(m, to, end, seq_);
     // What is still conditional in fetch and decode came from further down the predicted path.
     squash_conditional_fetches(m);
     m.control.redirect_at_resolution(in_fetch != kNoAddress ? in_fetch : next);

@@ -61,9 +61,9 @@ class BranchUnit final : public Unit {
   void squash_behind(Machine& m) const;
   // bb1: the sequential words fetched before its redirect took effect.
   void squash_sequential_words(Machine& m) const;
-  // bb1: an instance of that address fetched down the sequential path before the redirect, still
-  // in the lists or the history.
-  bool has_sequential_instance(const Machine& m, Address address) const;
+  // bb1: bit k set when the word at from + 4k (k < 32) has an instance fetched down the
+  // sequential path before the redirect, still in the lists or the history.
+  std::uint32_t sequential_instances(const Machine& m, Address from, unsigned words) const;
   // bb1, at its first advance: where the predicted path starts in fetch order.
   void note_target_path(const Machine& m);
   // bb1: one of those sequential words, by its entry in the history.

@@ -274,6 +274,27 @@ void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than
   }
 }
 
+void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqNum younger_than) {
+  // One look over the lists finds the words that have such an instance; taking one out changes
+  // no other entry, so none appears later.
+  const Address span = to - from;
+  std::uint32_t listed = 0;
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[lowest_bit(bits)];
+      const Address offset = e.address - from;
+      if (offset < span && offset % 4 == 0 && e.seq > younger_than && e.fetch_state != 0) {
+        listed |= 1u << (offset / 4);
+      }
+    }
+  }
+  for (; listed != 0; listed &= listed - 1) {
+    squash_fetched_conditional(m, from + 4 * static_cast<Address>(std::countr_zero(listed)),
+                               younger_than);
+  }
+}
+
 void squash_conditional_fetches(Machine& m) {
   for (int id = kFetchList; id <= kDecodeList; ++id) {
     // Taking an entry out invalidates it in place: the others keep their places and bits.
