@@ -335,6 +335,45 @@ void BranchUnit::squash_behind(Machine& m) const {
   squash_range(m, address_ + 8, address_ + 24, seq_);
 }
 
+BranchUnit::WalkWords BranchUnit::walk_words(const Machine& m) const {
+  WalkWords w;
+  w.from = address_ + 4;
+  w.list.fill(-1);
+  const std::uint32_t sequential = sequential_instances(m, w.from, kWalkWords);
+  for (unsigned k = 0; k < kWalkWords; ++k) {
+    w.before[k] = (sequential >> k & 1u) != 0 ? target_seq_ : ~SeqNum{0};
+  }
+  // Lists in order, so the first one found for a word is the first of them that holds it.
+  for (int id = kFetchList; id <= kExecuteList; ++id) {
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[std::countr_zero(bits)];
+      const unsigned k = w.word_of(e.address);
+      if (k < kWalkWords && w.list[k] < 0 && e.seq > seq_ && e.seq < w.before[k]) w.list[k] = id;
+    }
+  }
+  return w;
+}
+
+void BranchUnit::confirm_words(Machine& m, const WalkWords& w, std::uint32_t words,
+                               SeqNum branch) {
+  const auto confirmed = [&](Address address, SeqNum seq) {
+    const unsigned k = w.word_of(address);
+    return k < kWalkWords && (words >> k & 1u) != 0 && seq > branch && seq < w.before[k];
+  };
+  for (int id = kFetchList; id <= kExecuteList; ++id) {
+    StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      StageEntry& e = list.entries[std::countr_zero(bits)];
+      if (confirmed(e.address, e.seq)) e.fetch_state = 0;
+    }
+  }
+  HistoryBuffer& h = m.history;
+  for (unsigned i = 0; i < h.size(); ++i) {
+    if (confirmed(h[i].address, h[i].seq)) h[i].conditional = false;
+  }
+}
+
 std::uint32_t BranchUnit::sequential_instances(const Machine& m, Address from,
                                                unsigned words) const {
   if (target_seq_ == kNoSeq) return 0;
@@ -470,30 +509,24 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     // sequential words), only the sequential instance counts: confirming the other too would run
     // that instruction twice. The sequential instance may have finished and left the lists; the
     // walk then stops there, as for a word not fetched, and it is undone and fetched again.
-    // The walk only clears conditional marks, so which words have a sequential instance (an
-    // address and a fetch number) stays as one look before it finds.
-    const Address walk_from = address_ + 4;
-    const std::uint32_t sequential = sequential_instances(m, walk_from, 5);
-    const auto sequential_only = [&](Address a) {
-      return a - walk_from < 4 * 5 && (sequential >> ((a - walk_from) / 4) & 1u) != 0;
-    };
+    // Confirming only clears conditional marks, so where each word is listed is known before
+    // the walk: it is looked up once for all of them, and the words are confirmed together.
+    const WalkWords words = walk_words(m);
+    std::uint32_t confirmed = 0;
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const SeqNum before = sequential_only(next) ? target_seq_ : ~SeqNum{0};
-      const int list = m.stages.list_of(next, seq_, before);
+      const int list = words.list[words.index(next)];
       if (list < 0) break;
-      confirm(m, next, seq_, before);
+      confirmed |= 1u << words.index(next);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
     }
     // Fetch resumes with the access in progress, which brings the word after that one along:
     // it is the next sequential word too, even past the walk (its target-path squash below would
     // drop it from the access, and fetch would go on after it).
-    if (in_fetch != kNoAddress) {
-      const SeqNum before = sequential_only(in_fetch + 4) ? target_seq_ : ~SeqNum{0};
-      if (m.stages.list_of(in_fetch + 4, seq_, before) == kFetchList) {
-        confirm(m, in_fetch + 4, seq_, before);
-      }
+    if (in_fetch != kNoAddress && words.list[words.index(in_fetch + 4)] == kFetchList) {
+      confirmed |= 1u << words.index(in_fetch + 4);
     }
+    confirm_words(m, words, confirmed, seq_);
     // The predicted path from the target, but not the branch itself when the target is behind it.
     // Any run state recorded at fetch counts here, not only the speculating one.
     const Address end = address_ > to && address_ < to + 24 ? address_ : to + 24;

@@ -2,6 +2,7 @@
 // with static prediction (bb0 not taken, bb1 taken).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "sim/core/processor_state.hpp"
@@ -64,6 +65,26 @@ class BranchUnit final : public Unit {
   // bb1: bit k set when the word at from + 4k (k < 32) has an instance fetched down the
   // sequential path before the redirect, still in the lists or the history.
   std::uint32_t sequential_instances(const Machine& m, Address from, unsigned words) const;
+  // A mispredicted bb1's walk over the sequential words from its address + 4: for each word,
+  // the fetch numbers that count (up to the target path's first when the word also has a
+  // sequential instance, so that only that one counts) and the first of FETCH, DEC and EXEC
+  // holding an instance fetched after the branch within them (-1: none).
+  static constexpr unsigned kWalkWords = 5;
+  struct WalkWords {
+    Address from = 0;
+    std::array<SeqNum, kWalkWords> before{};
+    std::array<int, kWalkWords> list{};
+    // kWalkWords or more for an address outside the walk.
+    unsigned word_of(Address address) const {
+      const Address offset = address - from;
+      return offset % 4 == 0 ? offset / 4 : kWalkWords;
+    }
+    unsigned index(Address address) const { return (address - from) / 4; }
+  };
+  WalkWords walk_words(const Machine& m) const;
+  // Clears the conditional marks of the walked words' instances (bit k for the word at
+  // from + 4k), in FETCH, DEC and EXEC and in the history, as confirming each word would.
+  static void confirm_words(Machine& m, const WalkWords& w, std::uint32_t words, SeqNum branch);
   // bb1, at its first advance: where the predicted path starts in fetch order.
   void note_target_path(const Machine& m);
   // bb1: one of those sequential words, by its entry in the history.

@@ -153,6 +153,20 @@ TEST(ParallelRecovery, FixedProgramsEndAsInSerialMode) {
        0,
        {{2, 0}, {4, 4}, {6, 6}, {11, 1}, {kOverflow, 0}},
        {}},
+      // A bb1 to the word after it, predicted taken and resolved not taken: the words behind it
+      // were fetched twice, down the sequential path and again as the predicted one. Only the
+      // sequential instances are on the right path; confirming the others too would run the
+      // mulu twice.
+      {"target among the sequential words, mispredicted",
+       {rri(Form::or_imm, 7, 0, 3), rri(Form::or_imm, 6, 0, 5), rri(Form::divu_imm, 3, 5, 7),
+        rri(Form::or_imm, 0, 0, 0), bb(Form::bb1, 30, 3, 1), rri(Form::or_imm, 0, 0, 0),
+        rri(Form::divu_imm, 4, 4, 9), rrr(Form::mulu_reg, 7, 7, 6), rri(Form::or_imm, 0, 0, 0),
+        rri(Form::or_imm, 0, 0, 0), rri(Form::or_imm, 0, 0, 0), kStop},
+       {},
+       false,
+       0,
+       {{3, 0}, {7, 15}},
+       {}},
   };
   for (const Case& c : cases) {
     for (const bool serial : {true, false}) {
