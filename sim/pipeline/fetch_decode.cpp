@@ -277,9 +277,7 @@ unsigned slot_index(const Machine& m, const DecodeSlot& slot) {
 }
 
 bool is_delayed_branch(Machine& m, InstructionWord word) {
-  const isa::OpcodeRow* row = m.decoded.decode(word).row;
-  return row != nullptr && row->unit_class == isa::UnitClass::branch &&
-         (word & isa::delayed_bit(row->form)) != 0;
+  return m.decoded.decode(word).delayed_branch;
 }
 
 }  // namespace
