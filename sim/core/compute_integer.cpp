@@ -57,8 +57,10 @@ bool carry_from_signs(bool a, bool b, bool r) {
   return false;
 }
 
-Computed add_subtract(Arithmetic kind, isa::InstructionWord word, bool register_form,
-                      std::uint32_t a, std::uint32_t rs2, std::uint32_t& control) {
+// Compiled once per form: each then folds its own constants.
+template <Arithmetic kind, bool register_form>
+Computed add_subtract(isa::InstructionWord word, std::uint32_t a, std::uint32_t rs2,
+                      std::uint32_t& control) {
   const std::uint32_t b = register_form    ? rs2
                           : kind.is_signed ? sign_extend(isa::imm16(word))
                                            : isa::imm16(word);
@@ -87,24 +89,15 @@ std::uint32_t compare_bits(std::uint32_t a, std::uint32_t b) {
   const auto sa = static_cast<std::int32_t>(a);
   const auto sb = static_cast<std::int32_t>(b);
   const std::uint32_t differ = a ^ b;
-  bool equal_byte = false;
-  for (int i = 0; i < 4; ++i) equal_byte |= ((differ >> (8 * i)) & 0xFF) == 0;
-  const bool equal_half = (differ & 0xFFFF) == 0 || (differ >> 16) == 0;
-  // From bit 2 up: eq, ne; gt, le, lt, ge signed; hi, ls, lo, hs unsigned; some byte equal,
-  // no byte equal, some halfword equal, no halfword equal.
-  // clang-format off
-  const bool conditions[] = {
-      a == b, a != b,
-      sa > sb, sa <= sb, sa < sb, sa >= sb,
-      a > b, a <= b, a < b, a >= b,
-      equal_byte, !equal_byte, equal_half, !equal_half,
-  };
-  // clang-format on
-  std::uint32_t bits = 0;
-  for (unsigned i = 0; i < std::size(conditions); ++i) {
-    if (conditions[i]) bits |= 1u << (i + 2);
-  }
-  return bits;
+  const bool equal_byte = (differ & 0xFFu) == 0 || (differ & 0xFF00u) == 0 ||
+                          (differ & 0xFF0000u) == 0 || (differ & 0xFF000000u) == 0;
+  const bool equal_half = (differ & 0xFFFFu) == 0 || (differ >> 16) == 0;
+  // From bit 2 up, in pairs of a condition and its opposite: eq, ne; gt, le, lt, ge signed;
+  // hi, ls, lo, hs unsigned; some byte equal, no byte equal, some halfword equal, no halfword
+  // equal. A pair at `at` is bit at when the condition holds, else bit at + 1.
+  const auto pair = [](bool holds, unsigned at) { return (2u - holds) << at; };
+  return pair(a == b, 2) | pair(sa > sb, 4) | pair(sa < sb, 6) | pair(a > b, 8) |
+         pair(a < b, 10) | pair(equal_byte, 12) | pair(equal_half, 14);
 }
 
 }  // namespace
@@ -133,21 +126,21 @@ Computed compute_integer(isa::InstructionWord word, const SourceValues& in, std:
       return word_result(a & (isa::upper_half(word) ? imm << 16 : imm));
     }
     case Form::addu_imm:
-      return add_subtract({false, false}, word, false, a, rs2, control);
+      return add_subtract<Arithmetic{false, false}, false>(word, a, rs2, control);
     case Form::addu_reg:
-      return add_subtract({false, false}, word, true, a, rs2, control);
+      return add_subtract<Arithmetic{false, false}, true>(word, a, rs2, control);
     case Form::subu_imm:
-      return add_subtract({true, false}, word, false, a, rs2, control);
+      return add_subtract<Arithmetic{true, false}, false>(word, a, rs2, control);
     case Form::subu_reg:
-      return add_subtract({true, false}, word, true, a, rs2, control);
+      return add_subtract<Arithmetic{true, false}, true>(word, a, rs2, control);
     case Form::add_imm:
-      return add_subtract({false, true}, word, false, a, rs2, control);
+      return add_subtract<Arithmetic{false, true}, false>(word, a, rs2, control);
     case Form::add_reg:
-      return add_subtract({false, true}, word, true, a, rs2, control);
+      return add_subtract<Arithmetic{false, true}, true>(word, a, rs2, control);
     case Form::sub_imm:
-      return add_subtract({true, true}, word, false, a, rs2, control);
+      return add_subtract<Arithmetic{true, true}, false>(word, a, rs2, control);
     case Form::sub_reg:
-      return add_subtract({true, true}, word, true, a, rs2, control);
+      return add_subtract<Arithmetic{true, true}, true>(word, a, rs2, control);
     case Form::cmp_imm:
       return word_result(compare_bits(a, sign_extend(isa::imm16(word))));
     case Form::cmp_reg:
