@@ -38,8 +38,9 @@ std::uint8_t pair_partner(std::uint8_t reg) { return static_cast<std::uint8_t>((
 // ---- Admission ----
 
 int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
-  const DecodedWord& decoded = m.decoded.decode(request.word);
-  const core::MemoryAccess a = decoded.access;
+  const DecodedWord& decoded =
+      request.decoded != nullptr ? *request.decoded : m.decoded.decode(request.word);
+  const core::MemoryAccess& a = decoded.access;  // nothing decodes while it is in use
   const bool load = a.kind == AccessKind::load;
   if (count_ == kQueueCapacity || (load ? loads_ == kMaxLoads : stores_ == kMaxStores)) return 0;
   QueueEntry e;
