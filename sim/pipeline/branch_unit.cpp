@@ -281,7 +281,7 @@ int BranchUnit::advance(Machine& m) {
   // cycle. With nothing left in flight after the squash of the resolution, it would start a group
   // at the old sequential PC, and those words would be issued although the jump leaves them
   // behind: that fetch is skipped, unless the target is that very PC.
-  if (target_arrived && m.stages.count(kFetchList) == 0 &&
+  if (target_arrived && m.stages.empty(kFetchList) &&
       m.cpu.get_pc() != (value_ & ~3u)) {
     m.control.skip_next_fetch();
     ++m.control.guards.fetches_skipped;
@@ -402,7 +402,7 @@ void BranchUnit::note_target_path(const Machine& m) {
   // fetch numbers.
   const Address to = target();
   const Address group = m.fetch.fetch_group_pc;
-  if (m.stages.count(kFetchList) != 0 && m.cpu.get_pc() == to && (group == to || group + 4 == to)) {
+  if (!m.stages.empty(kFetchList) && m.cpu.get_pc() == to && (group == to || group + 4 == to)) {
     target_seq_ = m.fetch.group_seq + (to - group) / 4;
   } else {
     target_seq_ = m.fetch.next_seq;

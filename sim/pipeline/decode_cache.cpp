@@ -65,8 +65,8 @@ void DecodeCache::fill(DecodedWord& e, isa::InstructionWord word) {
   e.touches = touches_mask(word, e.row, e.must_be_free);
   e.conditional_branch =
       e.row != nullptr && (e.row->form == isa::Form::bb0 || e.row->form == isa::Form::bb1);
-  e.delayed_branch = e.row != nullptr && e.row->unit_class == isa::UnitClass::branch &&
-                     (word & isa::delayed_bit(e.row->form)) != 0;
+  e.branch = e.row != nullptr && e.row->unit_class == isa::UnitClass::branch;
+  e.delayed_branch = e.branch && (word & isa::delayed_bit(e.row->form)) != 0;
   e.access = core::decode_memory_access(word);
   const core::MemoryAccess& a = e.access;
   e.access_must_be_free = must_be_free_mask(core::RegisterUse{

@@ -25,7 +25,8 @@ struct DecodedWord {
   std::uint32_t touches = 0;
   // bb0 or bb1: issuing it starts a speculation.
   bool conditional_branch = false;
-  // A ".n" branch (isa::is_delayed_branch).
+  // Any word of the branch unit, and a ".n" one (isa::is_delayed_branch).
+  bool branch = false;
   bool delayed_branch = false;
   // The word read as a load, store or exchange, and for a load or exchange the scoreboard bits
   // of its destination(s), base and index, which must be free at admission.

@@ -75,7 +75,7 @@ bool fetch_parallel(Machine& m) {
   // A new group's FETCH entries. When its access completes in the cycle that starts it, they go
   // straight to DEC: nothing looks at the FETCH list during the access, so listing them there
   // and moving them on at once would change nothing but cost the searches.
-  const bool starts_now = m.stages.count(kFetchList) == 0;
+  const bool starts_now = m.stages.empty(kFetchList);
   const auto starting = [&](unsigned k) {
     return StageEntry{.valid = true,
                       .fetch_state = static_cast<std::uint8_t>(c.run_state),
@@ -315,7 +315,7 @@ bool decode_issue(Machine& m) {
       return consumed;
     }
     const isa::OpcodeRow* row = decoded.row;
-    const bool is_branch = row != nullptr && row->unit_class == isa::UnitClass::branch;
+    const bool is_branch = decoded.branch;
     if (!serial && m.units.branch.take_delay_slot({slot.seq, slot.address}) && is_branch) {
       // A branch in the delay slot of a ".n" branch (procasm warns: the processor leaves it
       // undefined) is dropped here, like a word of no class: the branch unit, which holds one

@@ -187,13 +187,13 @@ void stage_move(Machine& m, int from, int to, SeqNum seq, const char* missing_al
 // With no FETCH entry left, the access in progress fetches for nobody: fetch would otherwise
 // take its words for the next group's.
 void cancel_fetch_if_unwanted(Machine& m, Address address) {
-  if (m.stages.count(kFetchList) == 0) {
+  if (m.stages.empty(kFetchList)) {
     m.icache.icache_fetch_access(kCancelFetch, address, m.fetch.buffer, 0);
   }
 }
 
 void stage_purge_conditional(Machine& m) {
-  const bool fetching = m.stages.count(kFetchList) != 0;
+  const bool fetching = !m.stages.empty(kFetchList);
   const Address group = m.fetch.fetch_group_pc;
   if (m.recorder) m.recorder->conditional_fetches_purged(m);
   m.stages.purge_conditional(m.out);

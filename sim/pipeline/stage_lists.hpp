@@ -70,6 +70,7 @@ class StageLists {
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
   void clear_all_conditional();
   unsigned count(int id) const { return kBitsSet[valid_[id]]; }
+  bool empty(int id) const { return valid_[id] == 0; }
   // Bit i set while entry i of the list is valid.
   unsigned valid_bits(int id) const { return valid_[id]; }
   // The unit that accepts the instruction being issued: its EXEC entry will carry it
