@@ -353,7 +353,7 @@ bool decode_issue(Machine& m) {
         stage_issue_move(m, slot.seq);
       }
     }
-    slot = DecodeSlot{};
+    slot.valid = false;  // nothing reads the other fields of an empty slot
   }
   return consumed;
 }
