@@ -77,30 +77,6 @@ void confirm_all(Machine& m) {
   m.stages.clear_all_conditional();
 }
 
-// squash of each address in turn, from the lowest. Most of them are nowhere in the pipeline: one
-// look over the lists first finds those that are (a squash only takes entries out, so none
-// appears later).
-void squash_range(Machine& m, Address from, Address to, SeqNum branch,
-                  SeqNum spared_from = ~SeqNum{0}) {
-  const Address span = to - from;
-  if (span > 4 * 32) {
-    for (Address a = from; a != to; a += 4) squash(m, a, branch, spared_from);
-    return;
-  }
-  std::uint32_t listed = 0;  // bit k: from + 4k is listed, younger than the branch
-  for (int id = kFetchList; id <= kWritebackList; ++id) {
-    const StageList& list = m.stages.list(id);
-    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
-      const StageEntry& e = list.entries[std::countr_zero(bits)];
-      const Address offset = e.address - from;
-      if (offset < span && offset % 4 == 0 && e.seq > branch) listed |= 1u << (offset / 4);
-    }
-  }
-  for (; listed != 0; listed &= listed - 1) {
-    squash(m, from + 4 * static_cast<Address>(std::countr_zero(listed)), branch, spared_from);
-  }
-}
-
 int trace_cycle(const Machine& m) { return static_cast<int>(m.cpu.cycle); }
 
 // Where "%d" stands in the text (a text without it does not compile).
@@ -281,8 +257,7 @@ int BranchUnit::advance(Machine& m) {
   // cycle. With nothing left in flight after the squash of the resolution, it would start a group
   // at the old sequential PC, and those words would be issued although the jump leaves them
   // behind: that fetch is skipped, unless the target is that very PC.
-  if (target_arrived && m.stages.empty(kFetchList) &&
-      m.cpu.get_pc() != (value_ & ~3u)) {
+  if (target_arrived && m.stages.empty(kFetchList) && m.cpu.get_pc() != (value_ & ~3u)) {
     m.control.skip_next_fetch();
     ++m.control.guards.fetches_skipped;
   }
@@ -339,9 +314,24 @@ BranchUnit::WalkWords BranchUnit::walk_words(const Machine& m) const {
   WalkWords w;
   w.from = address_ + 4;
   w.list.fill(-1);
-  const std::uint32_t sequential = sequential_instances(m, w.from, kWalkWords);
-  for (unsigned k = 0; k < kWalkWords; ++k) {
-    w.before[k] = (sequential >> k & 1u) != 0 ? target_seq_ : ~SeqNum{0};
+  w.before.fill(~SeqNum{0});
+  // A word with an instance fetched down the sequential path before the redirect, still in the
+  // lists or the history, counts only that one: its limit is the target path's first.
+  const auto sequential = [&](Address address, SeqNum seq) {
+    const unsigned k = w.word_of(address);
+    if (k < kWalkWords && target_seq_ != kNoSeq && seq > seq_ && seq < target_seq_) {
+      w.before[k] = target_seq_;
+    }
+  };
+  for (unsigned i = 0; i < m.history.size(); ++i) {
+    sequential(m.history[i].address, m.history[i].seq);
+  }
+  for (int id = kFetchList; id <= kWritebackList; ++id) {
+    const StageList& list = m.stages.list(id);
+    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
+      const StageEntry& e = list.entries[std::countr_zero(bits)];
+      sequential(e.address, e.seq);
+    }
   }
   // Lists in order, so the first one found for a word is the first of them that holds it.
   for (int id = kFetchList; id <= kExecuteList; ++id) {
@@ -355,8 +345,7 @@ BranchUnit::WalkWords BranchUnit::walk_words(const Machine& m) const {
   return w;
 }
 
-void BranchUnit::confirm_words(Machine& m, const WalkWords& w, std::uint32_t words,
-                               SeqNum branch) {
+void BranchUnit::confirm_words(Machine& m, const WalkWords& w, std::uint32_t words, SeqNum branch) {
   const auto confirmed = [&](Address address, SeqNum seq) {
     const unsigned k = w.word_of(address);
     return k < kWalkWords && (words >> k & 1u) != 0 && seq > branch && seq < w.before[k];
@@ -372,27 +361,6 @@ void BranchUnit::confirm_words(Machine& m, const WalkWords& w, std::uint32_t wor
   for (unsigned i = 0; i < h.size(); ++i) {
     if (confirmed(h[i].address, h[i].seq)) h[i].conditional = false;
   }
-}
-
-std::uint32_t BranchUnit::sequential_instances(const Machine& m, Address from,
-                                               unsigned words) const {
-  if (target_seq_ == kNoSeq) return 0;
-  std::uint32_t found = 0;
-  const auto note = [&](Address address, SeqNum seq) {
-    const Address offset = address - from;
-    if (offset % 4 == 0 && offset / 4 < words && seq > seq_ && seq < target_seq_) {
-      found |= 1u << (offset / 4);
-    }
-  };
-  for (unsigned i = 0; i < m.history.size(); ++i) note(m.history[i].address, m.history[i].seq);
-  for (int id = kFetchList; id <= kWritebackList; ++id) {
-    const StageList& list = m.stages.list(id);
-    for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
-      const StageEntry& e = list.entries[std::countr_zero(bits)];
-      note(e.address, e.seq);
-    }
-  }
-  return found;
 }
 
 void BranchUnit::note_target_path(const Machine& m) {

@@ -62,9 +62,6 @@ class BranchUnit final : public Unit {
   void squash_behind(Machine& m) const;
   // bb1: the sequential words fetched before its redirect took effect.
   void squash_sequential_words(Machine& m) const;
-  // bb1: bit k set when the word at from + 4k (k < 32) has an instance fetched down the
-  // sequential path before the redirect, still in the lists or the history.
-  std::uint32_t sequential_instances(const Machine& m, Address from, unsigned words) const;
   // A mispredicted bb1's walk over the sequential words from its address + 4: for each word,
   // the fetch numbers that count (up to the target path's first when the word also has a
   // sequential instance, so that only that one counts) and the first of FETCH, DEC and EXEC

@@ -274,9 +274,13 @@ void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than
   }
 }
 
-void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqNum younger_than) {
-  // One look over the lists finds the words that have such an instance; taking one out changes
-  // no other entry, so none appears later.
+namespace {
+
+// A range squash (at most 32 words from `from` up to `to`): one look over the lists finds the
+// words with an entry that `counts`, then `take(address)` runs for each, from the lowest. Taking
+// entries out changes no other entry, so no word would be found later.
+template <typename Counts, typename Take>
+void squash_listed_words(const Machine& m, Address from, Address to, Counts counts, Take take) {
   const Address span = to - from;
   std::uint32_t listed = 0;
   for (int id = kFetchList; id <= kWritebackList; ++id) {
@@ -284,15 +288,30 @@ void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqN
     for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
       const StageEntry& e = list.entries[lowest_bit(bits)];
       const Address offset = e.address - from;
-      if (offset < span && offset % 4 == 0 && e.seq > younger_than && e.fetch_state != 0) {
-        listed |= 1u << (offset / 4);
-      }
+      if (offset < span && offset % 4 == 0 && counts(e)) listed |= 1u << (offset / 4);
     }
   }
   for (; listed != 0; listed &= listed - 1) {
-    squash_fetched_conditional(m, from + 4 * static_cast<Address>(std::countr_zero(listed)),
-                               younger_than);
+    take(from + 4 * static_cast<Address>(std::countr_zero(listed)));
   }
+}
+
+}  // namespace
+
+void squash_range(Machine& m, Address from, Address to, SeqNum younger_than, SeqNum spared_from) {
+  if (to - from > 4 * 32) {
+    for (Address a = from; a != to; a += 4) squash(m, a, younger_than, spared_from);
+    return;
+  }
+  squash_listed_words(
+      m, from, to, [&](const StageEntry& e) { return e.seq > younger_than; },
+      [&](Address a) { squash(m, a, younger_than, spared_from); });
+}
+
+void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqNum younger_than) {
+  squash_listed_words(
+      m, from, to, [&](const StageEntry& e) { return e.seq > younger_than && e.fetch_state != 0; },
+      [&](Address a) { squash_fetched_conditional(m, a, younger_than); });
 }
 
 void squash_conditional_fetches(Machine& m) {

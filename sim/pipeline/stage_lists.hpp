@@ -131,6 +131,9 @@ void squash(Machine& m, Address address, SeqNum younger_than,
 // The first instance of the address younger than the branch that fetch brought while a branch
 // was unresolved (any nonzero run state at fetch) leaves the pipeline, as squash does.
 void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than);
+// squash of each word from `from` up to `to`, lowest first.
+void squash_range(Machine& m, Address from, Address to, SeqNum younger_than,
+                  SeqNum spared_from = ~SeqNum{0});
 // squash_fetched_conditional of each word from `from` up to `to` (at most 32 words), lowest first.
 void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqNum younger_than);
 // An issued instruction moves from DEC to EXEC with the unit that accepted it; a missing entry
