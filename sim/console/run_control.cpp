@@ -57,22 +57,17 @@ void list_breakpoints(std::FILE* out, const sim::Machine& machine) {
 
 namespace {
 
-// Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
-// until the cycle counter reads until_cycle (nothing returned). done carries the steps already
-// run over from one call to the next. Comparing the counter, which every cycle moves on anyway,
-// is all a cap costs per cycle. A serial cycle that only waited lets the quiet cycles after it
-// go at once (sim::quiet_cycles), never past until_cycle.
-std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
-                                       std::uint32_t& done, sim::Word until_cycle) {
+// The cycles of run_steps in one mode: a step is a completed instruction in serial mode and a
+// cycle in parallel mode.
+template <bool serial>
+std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t steps,
+                                        std::uint32_t& done, sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
-  if (steps != 0 && done >= steps) return code;
-  const bool serial = machine.serial();
   for (;;) {
     if (machine.cpu.cycle == until_cycle) return std::nullopt;
     code = sim::run_step(machine);
     if (code >= sim::StopCode::exception) break;
-    // A step is a completed instruction in serial mode and a cycle in parallel mode; the count
-    // is looked at only when it moves.
+    // The count is looked at only when it moves.
     if (!serial || code == sim::StopCode::completed) {
       if (++done == steps && steps != 0) break;
     } else if (machine.control.may_be_quiet) {
@@ -81,6 +76,31 @@ std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t step
     }
   }
   return code;
+}
+
+// Serial mode has the whole cycle compiled into its loop (flatten; what is marked noinline, the
+// states a run passes through now and then, stays out). Called once per cycle instead, the
+// normal cycle saved and restored its registers every cycle, and GCC, out of inlining budget,
+// left phases of it as calls of their own that did the same: 13 % of serial mode's host
+// instructions. Parallel mode runs through more of the simulator's code each cycle: flattened,
+// its loop no longer fits the host's instruction cache, and runs slower for fewer instructions.
+[[gnu::flatten]] std::optional<sim::StopCode> run_serial_cycles(sim::Machine& machine,
+                                                                std::uint32_t steps,
+                                                                std::uint32_t& done,
+                                                                sim::Word until_cycle) {
+  return run_cycles<true>(machine, steps, done, until_cycle);
+}
+
+// Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
+// until the cycle counter reads until_cycle (nothing returned). done carries the steps already
+// run over from one call to the next. Comparing the counter, which every cycle moves on anyway,
+// is all a cap costs per cycle. A serial cycle that only waited lets the quiet cycles after it
+// go at once (sim::quiet_cycles), never past until_cycle.
+std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
+                                       std::uint32_t& done, sim::Word until_cycle) {
+  if (steps != 0 && done >= steps) return sim::StopCode::cycle;
+  return machine.serial() ? run_serial_cycles(machine, steps, done, until_cycle)
+                          : run_cycles<false>(machine, steps, done, until_cycle);
 }
 
 // The cycle counter wraps at 32 bits: the budget is handed to run_steps in slices it can count.
