@@ -78,17 +78,24 @@ std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t ste
   return code;
 }
 
-// Serial mode has the whole cycle compiled into its loop (flatten; what is marked noinline, the
-// states a run passes through now and then, stays out). Called once per cycle instead, the
-// normal cycle saved and restored its registers every cycle, and GCC, out of inlining budget,
-// left phases of it as calls of their own that did the same: 13 % of serial mode's host
-// instructions. Parallel mode runs through more of the simulator's code each cycle: flattened,
-// its loop no longer fits the host's instruction cache, and runs slower for fewer instructions.
+// Each mode has the whole cycle compiled into a loop of its own (flatten). Called once per cycle
+// instead, the normal cycle saved and restored its registers every cycle, and GCC, out of
+// inlining budget, left phases of it as calls of their own that did the same: 16 % of serial
+// mode's host instructions and 6 % of parallel mode's. What is marked noinline stays out: the
+// states a run passes through now and then, and the squashes of a misprediction, which would
+// otherwise push the loop's everyday code out of the host's instruction cache at every one.
 [[gnu::flatten]] std::optional<sim::StopCode> run_serial_cycles(sim::Machine& machine,
                                                                 std::uint32_t steps,
                                                                 std::uint32_t& done,
                                                                 sim::Word until_cycle) {
   return run_cycles<true>(machine, steps, done, until_cycle);
+}
+
+[[gnu::flatten]] std::optional<sim::StopCode> run_parallel_cycles(sim::Machine& machine,
+                                                                  std::uint32_t steps,
+                                                                  std::uint32_t& done,
+                                                                  sim::Word until_cycle) {
+  return run_cycles<false>(machine, steps, done, until_cycle);
 }
 
 // Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
@@ -100,7 +107,7 @@ std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t step
                                        std::uint32_t& done, sim::Word until_cycle) {
   if (steps != 0 && done >= steps) return sim::StopCode::cycle;
   return machine.serial() ? run_serial_cycles(machine, steps, done, until_cycle)
-                          : run_cycles<false>(machine, steps, done, until_cycle);
+                          : run_parallel_cycles(machine, steps, done, until_cycle);
 }
 
 // The cycle counter wraps at 32 bits: the budget is handed to run_steps in slices it can count.

@@ -88,6 +88,10 @@ StopCode report_exception(Machine& m) {
   return StopCode::exception;
 }
 
+// The states a run passes through now and then do their part of the cycle here; kNormalCycle:
+// a normal cycle follows (pipeline_cycle runs it, so that its code exists once).
+constexpr auto kNormalCycle = StopCode{0};
+
 StopCode restore_after_misprediction(Machine& m) {
   if (history_restore_step(m) == 0) {
     stage_purge_conditional(m);
@@ -95,7 +99,7 @@ StopCode restore_after_misprediction(Machine& m) {
     leave_recovery(m);
   }
   // Parallel mode keeps running normal cycles while the history empties.
-  return m.serial() ? StopCode::cycle : normal_cycle(m);
+  return m.serial() ? StopCode::cycle : kNormalCycle;
 }
 
 StopCode end_of_program(Machine& m) {
@@ -112,7 +116,7 @@ StopCode end_of_program(Machine& m) {
     m.cpu.count_completed_instruction();
     return StopCode::end;
   }
-  return normal_cycle(m);
+  return kNormalCycle;
 }
 
 // Out of the run driver's loop: the states a run passes through now and then.
@@ -121,7 +125,7 @@ StopCode end_of_program(Machine& m) {
   switch (c.run_state) {
     case RunState::normal:
     case RunState::speculating:
-      return normal_cycle(m);
+      return kNormalCycle;
     case RunState::exception_draining:
       if (!drained(m)) return StopCode::cycle;
       c.run_state = RunState::exception_restoring;
@@ -145,7 +149,7 @@ StopCode end_of_program(Machine& m) {
     case RunState::ended:
       return end_of_program(m);
   }
-  return normal_cycle(m);
+  return kNormalCycle;
 }
 
 }  // namespace
@@ -167,8 +171,11 @@ StopCode run_cycle(Machine& m) {
 
 StopCode pipeline_cycle(Machine& m) {
   const RunState state = m.control.run_state;
-  if (state == RunState::normal || state == RunState::speculating) return normal_cycle(m);
-  return recovery_or_end_cycle(m);
+  if (state != RunState::normal && state != RunState::speculating) {
+    const StopCode code = recovery_or_end_cycle(m);
+    if (code != kNormalCycle) return code;
+  }
+  return normal_cycle(m);
 }
 
 // Both stay out of the run driver's loop, which calls them only after a cycle that waited.

@@ -192,7 +192,10 @@ void cancel_fetch_if_unwanted(Machine& m, Address address) {
   }
 }
 
-void stage_purge_conditional(Machine& m) {
+// The purge and the squashes run at a misprediction, not every cycle. They stay out of line
+// (noinline): the run driver's loop has the rest of the cycle compiled in, and its everyday code
+// keeps together in the host's instruction cache.
+[[gnu::noinline]] void stage_purge_conditional(Machine& m) {
   const bool fetching = !m.stages.empty(kFetchList);
   const Address group = m.fetch.fetch_group_pc;
   if (m.recorder) m.recorder->conditional_fetches_purged(m);
@@ -243,7 +246,8 @@ void withdraw(Machine& m, SeqNum seq) {
   }
 }
 
-void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from) {
+[[gnu::noinline]] void squash(Machine& m, Address address, SeqNum younger_than,
+                              SeqNum spared_from) {
   // Only the valid entries are visited, from the highest down.
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     const StageList& list = m.stages.list(id);
@@ -261,7 +265,8 @@ void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from
   }
 }
 
-void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than) {
+[[gnu::noinline]] void squash_fetched_conditional(Machine& m, Address address,
+                                                  SeqNum younger_than) {
   for (int id = kFetchList; id <= kWritebackList; ++id) {
     const StageList& list = m.stages.list(id);
     for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
@@ -298,7 +303,8 @@ void squash_listed_words(const Machine& m, Address from, Address to, Counts coun
 
 }  // namespace
 
-void squash_range(Machine& m, Address from, Address to, SeqNum younger_than, SeqNum spared_from) {
+[[gnu::noinline]] void squash_range(Machine& m, Address from, Address to, SeqNum younger_than,
+                                    SeqNum spared_from) {
   if (to - from > 4 * 32) {
     for (Address a = from; a != to; a += 4) squash(m, a, younger_than, spared_from);
     return;
@@ -308,13 +314,14 @@ void squash_range(Machine& m, Address from, Address to, SeqNum younger_than, Seq
       [&](Address a) { squash(m, a, younger_than, spared_from); });
 }
 
-void squash_fetched_conditional_range(Machine& m, Address from, Address to, SeqNum younger_than) {
+[[gnu::noinline]] void squash_fetched_conditional_range(Machine& m, Address from, Address to,
+                                                        SeqNum younger_than) {
   squash_listed_words(
       m, from, to, [&](const StageEntry& e) { return e.seq > younger_than && e.fetch_state != 0; },
       [&](Address a) { squash_fetched_conditional(m, a, younger_than); });
 }
 
-void squash_conditional_fetches(Machine& m) {
+[[gnu::noinline]] void squash_conditional_fetches(Machine& m) {
   for (int id = kFetchList; id <= kDecodeList; ++id) {
     // Taking an entry out invalidates it in place: the others keep their places and bits.
     for (unsigned bits = m.stages.valid_bits(id); bits != 0; bits &= bits - 1) {
