@@ -21,6 +21,32 @@ unsigned advance_active(Machine& m, unsigned bits, UnitCode code, U& unit) {
   return bit;
 }
 
+// advance_active for the unit of that code; with a constant code only its own call remains.
+unsigned advance_unit(Machine& m, unsigned bits, UnitCode code) {
+  Units& u = m.units;
+  switch (code) {
+    case UnitCode::branch:
+      return advance_active(m, bits, code, u.branch);
+    case UnitCode::integer1:
+      return advance_active(m, bits, code, u.integer1);
+    case UnitCode::integer2:
+      return advance_active(m, bits, code, u.integer2);
+    case UnitCode::bitfield:
+      return advance_active(m, bits, code, u.bitfield);
+    case UnitCode::load_store:
+      return advance_active(m, bits, code, u.load_store);
+    case UnitCode::floating:
+      return advance_active(m, bits, code, u.floating);
+    case UnitCode::multiply:
+      return advance_active(m, bits, code, u.multiply);
+    case UnitCode::divide:
+      return advance_active(m, bits, code, u.divide);
+    case UnitCode::end:
+      return advance_active(m, bits, code, u.end);
+  }
+  return 0;
+}
+
 // The end unit last: an end marker issued behind an instruction that raises an exception is
 // undone with the rest, and would otherwise still be handed in after the run resumes (the end
 // unit, busy with it, would refuse the marker when it is issued again).
@@ -236,16 +262,22 @@ void advance_all(Machine& m) {
   // there is to do.
   const unsigned bits = u.active;
   if (bits == 0) return;
-  // In this order, one statement each: the units' advances must not be reordered.
-  unsigned idle = advance_active(m, bits, UnitCode::branch, u.branch);
-  idle |= advance_active(m, bits, UnitCode::integer1, u.integer1);
-  idle |= advance_active(m, bits, UnitCode::integer2, u.integer2);
-  idle |= advance_active(m, bits, UnitCode::bitfield, u.bitfield);
-  idle |= advance_active(m, bits, UnitCode::load_store, u.load_store);
-  idle |= advance_active(m, bits, UnitCode::floating, u.floating);
-  idle |= advance_active(m, bits, UnitCode::multiply, u.multiply);
-  idle |= advance_active(m, bits, UnitCode::divide, u.divide);
-  idle |= advance_active(m, bits, UnitCode::end, u.end);
+  unsigned idle = 0;
+  if ((bits & (bits - 1)) == 0) {
+    // One unit, as in most cycles of serial mode: there is no order to keep.
+    idle = advance_unit(m, bits, static_cast<UnitCode>(std::countr_zero(bits)));
+  } else {
+    // In this order, one statement each: the units' advances must not be reordered.
+    idle = advance_unit(m, bits, UnitCode::branch);
+    idle |= advance_unit(m, bits, UnitCode::integer1);
+    idle |= advance_unit(m, bits, UnitCode::integer2);
+    idle |= advance_unit(m, bits, UnitCode::bitfield);
+    idle |= advance_unit(m, bits, UnitCode::load_store);
+    idle |= advance_unit(m, bits, UnitCode::floating);
+    idle |= advance_unit(m, bits, UnitCode::multiply);
+    idle |= advance_unit(m, bits, UnitCode::divide);
+    idle |= advance_unit(m, bits, UnitCode::end);
+  }
   u.active = static_cast<std::uint16_t>(u.active & ~idle);
 }
 
