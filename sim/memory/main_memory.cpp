@@ -276,9 +276,12 @@ int MainMemory::memory_transaction(PortClient client, std::uint8_t type, int cou
 unsigned MainMemory::quiet_cycles() const {
   if (request_.valid || reply_.valid || pending_.valid || head_ != tail_) return 0;
   if (stages_in_use_ == 0) return kAlwaysQuiet;
-  // The last stage performs its access; each cycle before that only shifts the stages.
-  for (unsigned i = stage_count_; i-- > 0;) {
-    if (stage(i).valid) return stage_count_ - 1 - i;
+  // The last stage performs its access; each cycle before that only shifts the stages. The
+  // stages are looked at from the last one down, through the ring without a division each.
+  unsigned at = (base_ + stage_count_ - 1) % stage_count_;
+  for (unsigned empty = 0; empty < stage_count_; ++empty) {
+    if (stages_[at].valid) return empty;
+    at = at == 0 ? stage_count_ - 1 : at - 1;
   }
   return kAlwaysQuiet;
 }
@@ -286,7 +289,9 @@ unsigned MainMemory::quiet_cycles() const {
 void MainMemory::skip_quiet_cycles(unsigned k) {
   completed_ = false;
   if (stages_in_use_ == 0) return;
-  for (; k != 0; --k) shift_stages();
+  // k shifts in one turn of the ring: the k stages that come round to the front are empty, as k
+  // is at most quiet_cycles(), so none needs clearing.
+  base_ = (base_ + stage_count_ - k % stage_count_) % stage_count_;
 }
 
 void MainMemory::deliver_memory_reply() {
