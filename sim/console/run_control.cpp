@@ -58,10 +58,17 @@ void list_breakpoints(std::FILE* out, const sim::Machine& machine) {
 namespace {
 
 // The cycles of run_steps in one mode: a step is a completed instruction in serial mode and a
-// cycle in parallel mode.
+// cycle in parallel mode. Each mode has the whole cycle compiled into its own copy of the loop
+// (flatten). Called once per cycle instead, the normal cycle saved and restored its registers
+// every cycle, and GCC, out of inlining budget, left phases of it as calls of their own that did
+// the same: 16 % of serial mode's host instructions and 6 % of parallel mode's. What is marked
+// noinline stays out: the states a run passes through now and then, and the squashes of a
+// misprediction, which would otherwise push the loop's everyday code out of the host's
+// instruction cache at every one.
 template <bool serial>
-std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t steps,
-                                        std::uint32_t& done, sim::Word until_cycle) {
+[[gnu::flatten]] std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t steps,
+                                                         std::uint32_t& done,
+                                                         sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
   for (;;) {
     if (machine.cpu.cycle == until_cycle) return std::nullopt;
@@ -78,26 +85,6 @@ std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t ste
   return code;
 }
 
-// Each mode has the whole cycle compiled into a loop of its own (flatten). Called once per cycle
-// instead, the normal cycle saved and restored its registers every cycle, and GCC, out of
-// inlining budget, left phases of it as calls of their own that did the same: 16 % of serial
-// mode's host instructions and 6 % of parallel mode's. What is marked noinline stays out: the
-// states a run passes through now and then, and the squashes of a misprediction, which would
-// otherwise push the loop's everyday code out of the host's instruction cache at every one.
-[[gnu::flatten]] std::optional<sim::StopCode> run_serial_cycles(sim::Machine& machine,
-                                                                std::uint32_t steps,
-                                                                std::uint32_t& done,
-                                                                sim::Word until_cycle) {
-  return run_cycles<true>(machine, steps, done, until_cycle);
-}
-
-[[gnu::flatten]] std::optional<sim::StopCode> run_parallel_cycles(sim::Machine& machine,
-                                                                  std::uint32_t steps,
-                                                                  std::uint32_t& done,
-                                                                  sim::Word until_cycle) {
-  return run_cycles<false>(machine, steps, done, until_cycle);
-}
-
 // Runs until a stop code of 3, 4 or 5 (returned), until the steps are done (1 or 2 returned), or
 // until the cycle counter reads until_cycle (nothing returned). done carries the steps already
 // run over from one call to the next. Comparing the counter, which every cycle moves on anyway,
@@ -106,8 +93,8 @@ std::optional<sim::StopCode> run_cycles(sim::Machine& machine, std::uint32_t ste
 std::optional<sim::StopCode> run_steps(sim::Machine& machine, std::uint32_t steps,
                                        std::uint32_t& done, sim::Word until_cycle) {
   if (steps != 0 && done >= steps) return sim::StopCode::cycle;
-  return machine.serial() ? run_serial_cycles(machine, steps, done, until_cycle)
-                          : run_parallel_cycles(machine, steps, done, until_cycle);
+  return machine.serial() ? run_cycles<true>(machine, steps, done, until_cycle)
+                          : run_cycles<false>(machine, steps, done, until_cycle);
 }
 
 // The cycle counter wraps at 32 bits: the budget is handed to run_steps in slices it can count.

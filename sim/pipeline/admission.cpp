@@ -22,6 +22,10 @@ std::uint64_t read(const Machine& m, const core::RegisterRef& r) {
 
 }  // namespace
 
+const DecodedWord& decoded_word(Machine& m, const IssueRequest& request) {
+  return request.decoded != nullptr ? *request.decoded : m.decoded.decode(request.word);
+}
+
 bool read_later(const Machine& m, unsigned reg) {
   return m.units.branch.will_read(reg) || m.units.load_store.will_read(reg);
 }
@@ -101,8 +105,7 @@ bool cancel_record(Machine& m, UnitRecord& record, SeqNum seq) {
 
 bool admit_and_compute(Machine& m, const IssueRequest& request, core::ComputeFunction compute,
                        UnitCode code, UnitRecord& record) {
-  const DecodedWord& decoded =
-      request.decoded != nullptr ? *request.decoded : m.decoded.decode(request.word);
+  const DecodedWord& decoded = decoded_word(m, request);
   const core::RegisterUse& use = decoded.use;
   if (!admit(m, request.id(), use, decoded.must_be_free, HistoryKind::ordinary)) return false;
   const core::Computed computed =

@@ -28,6 +28,9 @@ struct UnitRecord {
 // younger writer admitted then would otherwise write the register before the reader saw it.
 bool read_later(const Machine& m, unsigned reg);
 
+// Decode's entry for the request's word: the one decode handed over, else looked up.
+const DecodedWord& decoded_word(Machine& m, const IssueRequest& request);
+
 // Checks that every register the instruction reads or writes is free, adds its history entry
 // (conditional when fetched under an unresolved branch) and reserves its destination(s). false:
 // refused with no side effect.

@@ -51,15 +51,13 @@ void redirect(Machine& m, Address target, When when) {
   }
 }
 
-// Clears the conditional mark of the instructions at the address fetched after the branch (and
-// before `before`), in the stage lists and in the history: they are on the right path after all.
-void confirm(Machine& m, Address address, SeqNum branch, SeqNum before = ~SeqNum{0}) {
-  m.stages.set_conditional(address, branch, false, before);
+// Clears the conditional mark of the instructions at the address fetched after the branch, in
+// the stage lists and in the history: they are on the right path after all.
+void confirm(Machine& m, Address address, SeqNum branch) {
+  m.stages.set_conditional(address, branch, false);
   HistoryBuffer& h = m.history;
   for (unsigned i = 0; i < h.size(); ++i) {
-    if (h[i].address == address && h[i].seq > branch && h[i].seq < before) {
-      h[i].conditional = false;
-    }
+    if (h[i].address == address && h[i].seq > branch) h[i].conditional = false;
   }
 }
 
@@ -483,16 +481,16 @@ bool BranchUnit::resolve_bb1(Machine& m) {
     std::uint32_t confirmed = 0;
     Address in_fetch = kNoAddress;
     for (; next < address_ + 20; next += 4) {
-      const int list = words.list[words.index(next)];
+      const int list = words.list[words.word_of(next)];
       if (list < 0) break;
-      confirmed |= 1u << words.index(next);
+      confirmed |= 1u << words.word_of(next);
       if (list == kFetchList && in_fetch == kNoAddress) in_fetch = next;
     }
     // Fetch resumes with the access in progress, which brings the word after that one along:
     // it is the next sequential word too, even past the walk (its target-path squash below would
     // drop it from the access, and fetch would go on after it).
-    if (in_fetch != kNoAddress && words.list[words.index(in_fetch + 4)] == kFetchList) {
-      confirmed |= 1u << words.index(in_fetch + 4);
+    if (in_fetch != kNoAddress && words.list[words.word_of(in_fetch + 4)] == kFetchList) {
+      confirmed |= 1u << words.word_of(in_fetch + 4);
     }
     confirm_words(m, words, confirmed, seq_);
     // The predicted path from the target, but not the branch itself when the target is behind it.

@@ -71,12 +71,11 @@ class BranchUnit final : public Unit {
     Address from = 0;
     std::array<SeqNum, kWalkWords> before{};
     std::array<int, kWalkWords> list{};
-    // kWalkWords or more for an address outside the walk.
+    // The word's place in the walk; kWalkWords or more for an address outside it.
     unsigned word_of(Address address) const {
       const Address offset = address - from;
       return offset % 4 == 0 ? offset / 4 : kWalkWords;
     }
-    unsigned index(Address address) const { return (address - from) / 4; }
   };
   WalkWords walk_words(const Machine& m) const;
   // Clears the conditional marks of the walked words' instances (bit k for the word at

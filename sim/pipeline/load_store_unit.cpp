@@ -38,8 +38,7 @@ std::uint8_t pair_partner(std::uint8_t reg) { return static_cast<std::uint8_t>((
 // ---- Admission ----
 
 int LoadStoreUnit::issue(Machine& m, const IssueRequest& request) {
-  const DecodedWord& decoded =
-      request.decoded != nullptr ? *request.decoded : m.decoded.decode(request.word);
+  const DecodedWord& decoded = decoded_word(m, request);
   const core::MemoryAccess& a = decoded.access;  // nothing decodes while it is in use
   const bool load = a.kind == AccessKind::load;
   if (count_ == kQueueCapacity || (load ? loads_ == kMaxLoads : stores_ == kMaxStores)) return 0;
@@ -175,7 +174,8 @@ std::uint32_t LoadStoreUnit::pending_destinations() const {
   };
   for (unsigned i = 0; i < count_; ++i) {
     const QueueEntry& e = queue_[i];
-    if (e.access.kind != AccessKind::store) add(e.access.rd, e.access.size == AccessSize::double_word);
+    if (e.access.kind != AccessKind::store)
+      add(e.access.rd, e.access.size == AccessSize::double_word);
   }
   if (request_.active && !request_.abandoned && request_.kind != AccessKind::store) {
     add(request_.destination, request_.size == AccessSize::double_word);

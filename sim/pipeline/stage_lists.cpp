@@ -26,12 +26,12 @@ StageLists::StageLists() {
   }
 }
 
-int StageLists::highest_with(int id, Address address, SeqNum younger_than, SeqNum before) const {
+int StageLists::highest_with(int id, Address address, SeqNum younger_than) const {
   const StageList& list = lists_[id];
   for (unsigned bits = valid_[id]; bits != 0;) {
     const int i = highest_bit(bits);
     const StageEntry& e = list.entries[i];
-    if (e.address == address && e.seq > younger_than && e.seq < before) return i;
+    if (e.address == address && e.seq > younger_than) return i;
     bits &= ~(1u << i);
   }
   return -1;
@@ -114,19 +114,18 @@ const StageEntry* StageLists::first_with(Address address, SeqNum younger_than) c
   return nullptr;
 }
 
-int StageLists::list_of(Address address, SeqNum younger_than, SeqNum before) const {
+int StageLists::list_of(Address address, SeqNum younger_than) const {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
-    if (highest_with(id, address, younger_than, before) >= 0) return id;
+    if (highest_with(id, address, younger_than) >= 0) return id;
   }
   return -1;
 }
 
-void StageLists::set_conditional(Address address, SeqNum younger_than, bool conditional,
-                                 SeqNum before) {
+void StageLists::set_conditional(Address address, SeqNum younger_than, bool conditional) {
   for (int id = kFetchList; id <= kExecuteList; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       StageEntry& e = lists_[id].entries[lowest_bit(bits)];
-      if (e.address == address && e.seq > younger_than && e.seq < before) {
+      if (e.address == address && e.seq > younger_than) {
         e.fetch_state = conditional ? 1 : 0;
       }
     }

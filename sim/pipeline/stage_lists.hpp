@@ -62,11 +62,10 @@ class StageLists {
   const StageEntry* first_with(Address address, SeqNum younger_than) const;
   // 0, 1 or 2 for the first of FETCH, DEC, EXEC holding the address (an instruction younger than
   // `younger_than`); -1 otherwise.
-  int list_of(Address address, SeqNum younger_than = kNoSeq, SeqNum before = ~SeqNum{0}) const;
+  int list_of(Address address, SeqNum younger_than = kNoSeq) const;
   // Every entry with the address in FETCH, DEC and EXEC, younger than `younger_than`, is marked
   // conditional or not.
-  void set_conditional(Address address, SeqNum younger_than, bool conditional,
-                       SeqNum before = ~SeqNum{0});
+  void set_conditional(Address address, SeqNum younger_than, bool conditional);
   // Every conditional entry becomes unconditional (a branch resolved as predicted).
   void clear_all_conditional();
   unsigned count(int id) const { return kBitsSet[valid_[id]]; }
@@ -86,8 +85,7 @@ class StageLists {
   void invalidate(int id, int i);
   // The highest entry of that list with the address, among the instructions younger than
   // `younger_than`; -1 when none.
-  int highest_with(int id, Address address, SeqNum younger_than,
-                   SeqNum before = ~SeqNum{0}) const;
+  int highest_with(int id, Address address, SeqNum younger_than) const;
 
  private:
   // Entry i of a list is gone: the entries above it move down.
@@ -126,8 +124,7 @@ void squash_conditional_fetches(Machine& m);
 // instance of the same address (still executing, say a division) is on the right path.
 // From spared_from on, an instruction is taken out only while fetch is still bringing it (it is
 // then fetched again): a bb1's predicted path fetched before the branch resolves.
-void squash(Machine& m, Address address, SeqNum younger_than,
-            SeqNum spared_from = ~SeqNum{0});
+void squash(Machine& m, Address address, SeqNum younger_than, SeqNum spared_from = ~SeqNum{0});
 // The first instance of the address younger than the branch that fetch brought while a branch
 // was unresolved (any nonzero run state at fetch) leaves the pipeline, as squash does.
 void squash_fetched_conditional(Machine& m, Address address, SeqNum younger_than);
