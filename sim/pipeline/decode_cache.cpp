@@ -56,7 +56,6 @@ std::uint32_t touches_mask(isa::InstructionWord word, const isa::OpcodeRow* row,
 
 void DecodeCache::fill(DecodedWord& e, isa::InstructionWord word) {
   e.word = word;
-  e.filled = true;
   e.row = isa::find_row(word);
   e.use = core::register_use(word);
   e.must_be_free = must_be_free_mask(e.use);

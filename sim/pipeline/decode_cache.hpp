@@ -13,7 +13,6 @@ namespace sim {
 
 struct DecodedWord {
   isa::InstructionWord word = 0;
-  bool filled = false;
   const isa::OpcodeRow* row = nullptr;  // nullptr: not an instruction
   core::RegisterUse use;
   // The scoreboard bits (bit n-1 for register n) of every register that must be free before
@@ -44,14 +43,24 @@ std::uint32_t must_be_free_mask(const core::RegisterUse& use);
 // replaced when another word needs its place.
 class DecodeCache {
  public:
+  // Each empty entry holds a word that does not hash to it, so no lookup can take it for filled.
+  DecodeCache() {
+    for (unsigned i = 0; i < entries_.size(); ++i) entries_[i].word = index(0) == i ? 1 : 0;
+  }
+
   const DecodedWord& decode(isa::InstructionWord word) {
-    DecodedWord& e = entries_[(word * 0x9E3779B1u) >> (32 - kIndexBits)];
-    if (!e.filled || e.word != word) fill(e, word);
+    DecodedWord& e = entries_[index(word)];
+    if (e.word != word) fill(e, word);
     return e;
   }
 
  private:
   static constexpr unsigned kIndexBits = 10;
+  static constexpr unsigned index(isa::InstructionWord word) {
+    return (word * 0x9E3779B1u) >> (32 - kIndexBits);
+  }
+  // The empty entries' words: 0, and 1 in the entry 0 hashes to.
+  static_assert((1u * 0x9E3779B1u) >> (32 - kIndexBits) != 0);
   static void fill(DecodedWord& e, isa::InstructionWord word);
   std::array<DecodedWord, 1u << kIndexBits> entries_{};
 };

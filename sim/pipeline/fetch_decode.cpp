@@ -262,7 +262,6 @@ bool waits_for_undo(Machine& m, InFlight who, const DecodedWord& d) {
   return false;
 }
 
-// isa::is_delayed_branch through the decode cache.
 unsigned slot_index(const Machine& m, const DecodeSlot& slot) {
   return static_cast<unsigned>(&slot - m.fetch.slots.data());
 }
@@ -276,10 +275,6 @@ unsigned slot_index(const Machine& m, const DecodeSlot& slot) {
   }
 }
 
-bool is_delayed_branch(Machine& m, InstructionWord word) {
-  return m.decoded.decode(word).delayed_branch;
-}
-
 }  // namespace
 
 bool fetch(Machine& m) { return m.serial() ? fetch_serial(m) : fetch_parallel(m); }
@@ -288,11 +283,16 @@ bool decode_issue(Machine& m) {
   auto& slots = m.fetch.slots;
   if (!slots[0].valid && !slots[1].valid) return false;
   const bool serial = m.serial();
-  // A ".n" branch waits for its delay slot; the two then issue in the same cycle.
-  if (serial && slots[0].valid && !slots[1].valid && is_delayed_branch(m, slots[0].word)) {
-    m.control.delay_slot_fetch = true;
-    if (m.recorder) m.recorder->decode_waits(m, 0, Mark::wait_delay_slot);
-    return false;
+  // A ".n" branch waits for its delay slot; the two then issue in the same cycle. The lone word's
+  // entry, looked up for that, serves the loop below too: it is the only slot it visits.
+  const DecodedWord* lone = nullptr;
+  if (serial && slots[0].valid && !slots[1].valid) {
+    lone = &m.decoded.decode(slots[0].word);
+    if (lone->delayed_branch) {
+      m.control.delay_slot_fetch = true;
+      if (m.recorder) m.recorder->decode_waits(m, 0, Mark::wait_delay_slot);
+      return false;
+    }
   }
   bool consumed = false;
   for (DecodeSlot& slot : slots) {
@@ -309,7 +309,7 @@ bool decode_issue(Machine& m) {
       if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_exec);
       return consumed;
     }
-    const DecodedWord& decoded = m.decoded.decode(slot.word);
+    const DecodedWord& decoded = lone != nullptr ? *lone : m.decoded.decode(slot.word);
     if (!serial && waits_for_undo(m, {slot.seq, slot.address}, decoded)) {
       if (m.recorder) m.recorder->decode_waits(m, slot_index(m, slot), Mark::wait_undo);
       return consumed;
