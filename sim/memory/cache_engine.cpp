@@ -30,6 +30,7 @@ void CacheEngine::reset(const CacheGeometry& geometry) {
   bucket_head_.fill(kNoBlock);
   next_in_bucket_.fill(kNoBlock);
   fill_state_ = FillState::idle;
+  memory_.note_fill(client_, false);
   started_ = first_arrival_ = false;
   recent_span_ = 0;
 }
@@ -141,6 +142,7 @@ void CacheEngine::start_fill(int victim, Address fill_start, bool write_back_fir
   victim_ = victim;
   fill_start_ = fill_start;
   fill_state_ = write_back_first ? FillState::writing_back : FillState::fetching;
+  memory_.note_fill(client_, true);
   started_ = first_arrival_ = false;
 }
 
@@ -204,6 +206,7 @@ void CacheEngine::store_arrival(const Word* data) {
   const unsigned following = position + 1 == double_words_ ? 0 : position + 1;
   if (following == start_) {
     fill_state_ = FillState::idle;
+    memory_.note_fill(client_, false);
     started_ = first_arrival_ = false;
   }
 }

@@ -139,6 +139,7 @@ void MainMemory::perform_last_stage() {
 void MainMemory::offer_pending_reply() {
   if (pending_.valid && !reply_.valid) {
     reply_ = pending_;
+    activity_[kReplyWaiting] = 1;
     pending_.valid = false;
   }
 }
@@ -185,7 +186,7 @@ int MainMemory::memory_post_request(std::uint8_t requester, std::uint8_t destina
                                     std::uint8_t type, int count, Address address,
                                     const Word* data) {
   if (request_.valid || (locked_ && lock_owner_ != requester)) return 0;
-  idle_ = false;
+  activity_[kControllerBusy] = 1;
   request_.valid = true;
   request_.requester = requester;
   request_.destination = destination;
@@ -202,6 +203,7 @@ int MainMemory::memory_take_reply(std::uint8_t requester, Word* dest) {
   dest[0] = reply_.data[0];
   dest[1] = reply_.data[1];
   reply_.valid = false;
+  activity_[kReplyWaiting] = 0;
   return 1;
 }
 

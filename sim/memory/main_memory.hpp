@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "sim/core/processor_state.hpp"
@@ -94,15 +95,16 @@ class MainMemory {
     return w;
   }
 
-  // The controller step: phase 0 before run_cycle, phase 1 after it.
+  // The controller step: phase 0 before the cycle's other work, phase 1 after it.
   void memory_phase(int phase) {
-    // completed_ is already false while idle_ holds: phase 0 clears it before setting idle_, and
-    // only controller_step sets it.
-    if (idle_) return;
+    // completed_ is already false while the controller is idle: phase 0 clears it before
+    // finding it idle, and only controller_step sets it.
+    if (activity_[kControllerBusy] == 0) return;
     if (phase == 0) {
       completed_ = false;
-      idle_ = !request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid;
-      if (!idle_) controller_step();
+      const bool idle = !request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid;
+      activity_[kControllerBusy] = !idle;
+      if (!idle) controller_step();
     } else if (!completed_ && (request_.valid || head_ != tail_)) {
       // With no request in the mailbox and none queued there is nothing to accept or start.
       accept_and_start();
@@ -116,6 +118,15 @@ class MainMemory {
   int lock_memory(std::uint8_t owner);
   void unlock_memory(std::uint8_t owner);
   bool memory_mailboxes_busy() const { return request_.valid || reply_.valid; }
+  // Neither phase, the delivery of a reply nor either cache's fill step has anything to do:
+  // the test most cycles pay for the whole memory system.
+  bool system_at_rest() const {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, activity_.data(), sizeof bytes);
+    return bytes == 0;
+  }
+  // A cache's fill starts (true) or ends (false).
+  void note_fill(PortClient client, bool under_way) { activity_[client + 1] = under_way; }
   bool memory_busy() const { return queued() != 0 || stages_in_use_ != 0 || pending_.valid; }
   // Withdraws a read of that address from the last stage or from the queue. The withdrawn read
   // is never answered, so it frees its modules and no longer counts as outstanding at the port.
@@ -198,10 +209,16 @@ class MainMemory {
   unsigned writes_in_stages_ = 0;
   MemoryReply pending_;  // a finished read or write-with-reply not yet in the reply mailbox
   bool completed_ = false;
-  // Nothing in the request mailbox, the queue, the stages or the pending reply when phase 0 last
-  // looked, and no request posted since: neither phase has anything to do. Most cycles find the
-  // controller so, and pay one test for it.
-  bool idle_ = true;
+  // One byte for each part of the memory system that may have work, so that system_at_rest
+  // tests them all at once; every change of one of these states writes its byte.
+  // kControllerBusy: something was in the request mailbox, the queue, the stages or the pending
+  // reply when phase 0 last looked, or a request has been posted since (while it is 0 neither
+  // phase has anything to do). kReplyWaiting: the reply mailbox is full. kInstructionClient + 1
+  // and kDataClient + 1: that cache is filling a block.
+  static constexpr unsigned kControllerBusy = 0;
+  static constexpr unsigned kReplyWaiting = 1;
+  static_assert(kInstructionClient + 1 < 4 && kDataClient + 1 < 4);
+  std::array<std::uint8_t, 4> activity_{};
 };
 
 }  // namespace sim

@@ -178,21 +178,26 @@ StopCode end_of_program(Machine& m) {
   return kNormalCycle;
 }
 
-}  // namespace
-
-StopCode run_step(Machine& m) {
-  m.memory.memory_phase(0);
-  const StopCode code = run_cycle(m);
-  m.memory.memory_phase(1);
-  ++m.cpu.cycle;
-  return code;
-}
-
-StopCode run_cycle(Machine& m) {
+// A reply reaches its receive buffer, then each cache takes its fill a step on.
+void memory_system_cycle(Machine& m) {
   m.memory.deliver_memory_reply();
   m.icache.icache_cycle();
   m.dcache.dcache_cycle();
-  return pipeline_cycle(m);
+}
+
+}  // namespace
+
+StopCode run_step(Machine& m) {
+  // Most cycles find the whole memory system at rest: phase 0, the delivery of a reply and the
+  // caches' fill steps would do nothing, and one test stands for their four.
+  if (!m.memory.system_at_rest()) {
+    m.memory.memory_phase(0);
+    memory_system_cycle(m);
+  }
+  const StopCode code = pipeline_cycle(m);
+  m.memory.memory_phase(1);
+  ++m.cpu.cycle;
+  return code;
 }
 
 StopCode pipeline_cycle(Machine& m) {

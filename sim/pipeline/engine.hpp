@@ -9,11 +9,10 @@ namespace sim {
 
 struct Machine;
 
-// One cycle as the run driver sees it: main memory's phase 0, run_cycle, phase 1, and the cycle
-// counter moves on.
+// One cycle as the run driver sees it: main memory's phase 0, the delivery of a finished read
+// and the caches' fill steps (all skipped while the memory system is at rest), the pipeline cycle
+// of the current run state, phase 1, and the cycle counter moves on.
 StopCode run_step(Machine& m);
-// Delivers a finished memory read, then runs the pipeline cycle of the current run state.
-StopCode run_cycle(Machine& m);
 StopCode pipeline_cycle(Machine& m);
 
 // Serial mode with the trace off: how many of the cycles from now on (at most limit) would each

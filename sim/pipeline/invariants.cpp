@@ -38,6 +38,12 @@ std::string check_invariants(const Machine& m, std::uint32_t also_reserved) {
   std::string problems;
   const auto fail = [&problems](const std::string& what) { problems += what + "\n"; };
 
+  // The cycle skips the memory system's steps while it is at rest: nothing of it may have work.
+  if (m.memory.system_at_rest() && (m.memory.memory_busy() || m.memory.memory_mailboxes_busy() ||
+                                    m.icache.icache_busy() || m.dcache.dcache_busy())) {
+    fail("the memory system is taken for at rest while it has work");
+  }
+
   if (!m.serial()) {
     // DEC mirrors the decode slots.
     const StageList& dec = m.stages.list(kDecodeList);

@@ -17,6 +17,7 @@ struct Machine;
 // - conditional marks, in the stage lists and in the history, exist only while a bb0 or bb1 is
 //   unresolved, while a mispredicted one is being recovered from, or while an exception is
 //   being handled (its purge clears them).
+// - the memory system is at rest (its steps skipped) only while no part of it has work.
 // Not meant for the cycle loop: it walks every structure.
 std::string check_invariants(const Machine& m, std::uint32_t also_reserved = 0);
 

@@ -16,7 +16,7 @@ namespace {
 struct Controller {
   Controller(unsigned access_time, unsigned modules) : memory(trace, cpu, access_time, modules) {}
 
-  // One cycle; work runs where run_cycle would, after the reply has been delivered.
+  // One cycle; work runs where the pipeline cycle would, after the reply has been delivered.
   void cycle(const std::function<void()>& work = [] {}) {
     memory.memory_phase(0);
     memory.deliver_memory_reply();
