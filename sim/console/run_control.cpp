@@ -70,12 +70,26 @@ template <bool serial>
                                                          std::uint32_t& done,
                                                          sim::Word until_cycle) {
   sim::StopCode code = sim::StopCode::cycle;
+  if constexpr (!serial) {
+    // A step is a cycle: the steps left end the run at a cycle of their own, and one comparison
+    // of the counter stands for both limits. At the same cycle the steps have it.
+    const sim::Word start = machine.cpu.cycle;
+    const bool steps_end = steps != 0 && steps - done <= until_cycle - start;
+    const sim::Word limit = steps_end ? start + (steps - done) : until_cycle;
+    while (machine.cpu.cycle != limit) {
+      code = sim::run_step(machine);
+      if (code >= sim::StopCode::exception) return code;
+    }
+    done += machine.cpu.cycle - start;
+    if (steps_end) return code;
+    return std::nullopt;
+  }
   for (;;) {
     if (machine.cpu.cycle == until_cycle) return std::nullopt;
     code = sim::run_step(machine);
     if (code >= sim::StopCode::exception) break;
     // The count is looked at only when it moves.
-    if (!serial || code == sim::StopCode::completed) {
+    if (code == sim::StopCode::completed) {
       if (++done == steps && steps != 0) break;
     } else if (machine.control.may_be_quiet) {
       machine.control.may_be_quiet = false;
