@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,15 +71,17 @@ void check_folder() {
   if (names != expected) fuzz::finding("a stray file beside the output");
 }
 
+// Only the header is read: a "res" of a few gigabytes makes a program file of that size.
 void check_program_file() {
-  const std::string bytes = fuzz::read_file("p.bin");
-  if (bytes.size() < isa::kProgramHeaderBytes) fuzz::finding("a program file without its header");
+  const std::uintmax_t size = std::filesystem::file_size("p.bin");
+  if (size < isa::kProgramHeaderBytes) fuzz::finding("a program file without its header");
   unsigned char header_bytes[isa::kProgramHeaderBytes];
-  std::memcpy(header_bytes, bytes.data(), sizeof header_bytes);
+  std::ifstream("p.bin", std::ios::binary)
+      .read(reinterpret_cast<char*>(header_bytes), sizeof header_bytes);
   const isa::ProgramHeader header = isa::decode_header(header_bytes);
   const std::uint64_t length =
       std::uint64_t{isa::kProgramHeaderBytes} + header.label_table_size + header.code_size;
-  if (length != bytes.size()) fuzz::finding("a program file whose header does not match its size");
+  if (length != size) fuzz::finding("a program file whose header does not match its size");
   if (header.code_size == 0) fuzz::finding("a program file without code");
 }
 
