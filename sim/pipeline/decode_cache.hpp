@@ -39,30 +39,32 @@ struct DecodedWord {
 // The scoreboard bits of core::registers_that_must_be_free(use).
 std::uint32_t must_be_free_mask(const core::RegisterUse& use);
 
+inline constexpr unsigned kDecodeIndexBits = 10;
+// The decode cache's entry for the word.
+constexpr unsigned decode_index(isa::InstructionWord word) {
+  return (word * 0x9E3779B1u) >> (32 - kDecodeIndexBits);
+}
+// The empty entries' words: 0, and 1 in the entry 0 hashes to.
+static_assert(decode_index(1) != decode_index(0));
+
 // Direct-mapped by a hash of the word: a word only ever decodes one way, so an entry is simply
 // replaced when another word needs its place.
 class DecodeCache {
  public:
   // Each empty entry holds a word that does not hash to it, so no lookup can take it for filled.
   DecodeCache() {
-    for (unsigned i = 0; i < entries_.size(); ++i) entries_[i].word = index(0) == i ? 1 : 0;
+    for (unsigned i = 0; i < entries_.size(); ++i) entries_[i].word = decode_index(0) == i ? 1 : 0;
   }
 
   const DecodedWord& decode(isa::InstructionWord word) {
-    DecodedWord& e = entries_[index(word)];
+    DecodedWord& e = entries_[decode_index(word)];
     if (e.word != word) fill(e, word);
     return e;
   }
 
  private:
-  static constexpr unsigned kIndexBits = 10;
-  static constexpr unsigned index(isa::InstructionWord word) {
-    return (word * 0x9E3779B1u) >> (32 - kIndexBits);
-  }
-  // The empty entries' words: 0, and 1 in the entry 0 hashes to.
-  static_assert((1u * 0x9E3779B1u) >> (32 - kIndexBits) != 0);
   static void fill(DecodedWord& e, isa::InstructionWord word);
-  std::array<DecodedWord, 1u << kIndexBits> entries_{};
+  std::array<DecodedWord, 1u << kDecodeIndexBits> entries_{};
 };
 
 }  // namespace sim
