@@ -39,32 +39,45 @@ struct DecodedWord {
 // The scoreboard bits of core::registers_that_must_be_free(use).
 std::uint32_t must_be_free_mask(const core::RegisterUse& use);
 
-inline constexpr unsigned kDecodeIndexBits = 10;
-// The decode cache's entry for the word.
+inline constexpr unsigned kDecodeIndexBits = 9;
+// The decode cache's set for the word.
 constexpr unsigned decode_index(isa::InstructionWord word) {
   return (word * 0x9E3779B1u) >> (32 - kDecodeIndexBits);
 }
-// The empty entries' words: 0, and 1 in the entry 0 hashes to.
+// The empty entries' words: 0, and 1 in the set 0 hashes to.
 static_assert(decode_index(1) != decode_index(0));
 
-// Direct-mapped by a hash of the word: a word only ever decodes one way, so an entry is simply
-// replaced when another word needs its place.
+// Two ways per set, chosen by a hash of the word: a word only ever decodes one way, so an entry
+// is simply replaced when another word needs its place. With one way, two words of the same loop
+// that hash alike would take the place from each other at every turn; the second way keeps both,
+// and a new word replaces the set's older entry.
 class DecodeCache {
  public:
-  // Each empty entry holds a word that does not hash to it, so no lookup can take it for filled.
+  // Each empty entry holds a word that does not hash to its set, so no lookup can take it for
+  // filled.
   DecodeCache() {
-    for (unsigned i = 0; i < entries_.size(); ++i) entries_[i].word = decode_index(0) == i ? 1 : 0;
+    for (unsigned i = 0; i < sets_.size(); ++i) {
+      for (DecodedWord& e : sets_[i].ways) e.word = decode_index(0) == i ? 1 : 0;
+    }
   }
 
   const DecodedWord& decode(isa::InstructionWord word) {
-    DecodedWord& e = entries_[decode_index(word)];
-    if (e.word != word) fill(e, word);
+    Set& s = sets_[decode_index(word)];
+    if (s.ways[0].word == word) return s.ways[0];
+    if (s.ways[1].word == word) return s.ways[1];
+    DecodedWord& e = s.ways[s.older];
+    s.older ^= 1;
+    fill(e, word);
     return e;
   }
 
  private:
+  struct Set {
+    std::array<DecodedWord, 2> ways{};
+    std::uint8_t older = 0;  // the way the next new word takes
+  };
   static void fill(DecodedWord& e, isa::InstructionWord word);
-  std::array<DecodedWord, 1u << kDecodeIndexBits> entries_{};
+  std::array<Set, 1u << kDecodeIndexBits> sets_{};
 };
 
 }  // namespace sim

@@ -24,7 +24,8 @@ std::uint32_t expected_mask(isa::InstructionWord word, const core::RegisterUse& 
 
 TEST(DecodeCache, AgreesWithDirectDecodingForEveryFormAndAfterReplacement) {
   std::mt19937 random(7);
-  std::vector<isa::InstructionWord> words;
+  // 0 and 1 first: a fresh cache's empty entries hold those words.
+  std::vector<isa::InstructionWord> words{0, 1};
   // Every form with random fields (doubles, pairs and the control register included), words of
   // no form, and far more words than the cache has places, so that places are taken over.
   for (const isa::OpcodeRow& row : isa::kOpcodeTable) {
@@ -40,6 +41,21 @@ TEST(DecodeCache, AgreesWithDirectDecodingForEveryFormAndAfterReplacement) {
       ASSERT_EQ(d.must_be_free, expected_mask(word, d.use)) << std::hex << word;
     }
   }
+}
+
+// Two words of one loop that hash to the same set both stay decoded: with one place per set they
+// would take it from each other at every turn (ld r4,r10,0 and cmp r9,r2,r0 did).
+TEST(DecodeCache, TwoWordsOfTheSameSetBothStay) {
+  const isa::InstructionWord ld = 0x148a0000;
+  isa::InstructionWord other = ld + 1;
+  while (sim::decode_index(other) != sim::decode_index(ld)) ++other;
+  sim::DecodeCache cache;
+  const sim::DecodedWord& first = cache.decode(ld);
+  const sim::DecodedWord& second = cache.decode(other);
+  EXPECT_EQ(first.word, ld);
+  EXPECT_EQ(second.word, other);
+  EXPECT_EQ(&cache.decode(ld), &first);
+  EXPECT_EQ(&cache.decode(other), &second);
 }
 
 }  // namespace
