@@ -176,6 +176,7 @@ int DataCache::read_without_cache(Address address, Word* destination, int count)
   if (!read_.in_progress) {
     if (!memory_.memory_transaction(kDataClient, kRead, count, address, nullptr)) return 0;
     read_.begin(address, count, 0);
+    sent_to_memory_ = true;
     return 0;
   }
   return memory_answered(destination, read_.count) ? read_.finish() : 0;
@@ -190,6 +191,7 @@ int DataCache::write_without_cache(Address address, const Word* source, int coun
       return 0;
     }
     write_.begin(address, words, 0);
+    sent_to_memory_ = true;
     return 0;
   }
   return memory_answered(nullptr, 0) ? write_.finish() : 0;

@@ -28,8 +28,14 @@ struct DcacheCounters {
 
 class DataCache {
  public:
-  DataCache(MainMemory& memory, Trace& trace, const ProcessorState& cpu)
-      : memory_(memory), trace_(trace), cpu_(cpu), engine_(memory, trace, cpu, kDataClient, true) {}
+  // sent_to_memory is set whenever an access goes to main memory without a cache: the run
+  // driver may then skip the cycles that only wait for the reply (waits_for_memory).
+  DataCache(MainMemory& memory, Trace& trace, const ProcessorState& cpu, bool& sent_to_memory)
+      : memory_(memory),
+        trace_(trace),
+        cpu_(cpu),
+        engine_(memory, trace, cpu, kDataClient, true),
+        sent_to_memory_(sent_to_memory) {}
   DataCache(const DataCache&) = delete;
   DataCache& operator=(const DataCache&) = delete;
 
@@ -43,6 +49,12 @@ class DataCache {
   int dcache_write(Address address, const Word* source, int count);
   // A block transfer is running: no access starts until it ends.
   bool dcache_busy() const { return engine_.transfer_in_progress(); }
+  // Without a cache: a read or write has gone to main memory and its reply has not arrived, so
+  // each call until then only looks for it.
+  bool waits_for_memory() const {
+    return !present && (read_.in_progress || write_.in_progress) &&
+           !memory_.port.receivers[kDataClient].arrived;
+  }
   // The cache's step of each cycle: the transfer, when one is running.
   void dcache_cycle() { engine_.fill_cycle(); }
 
@@ -81,6 +93,7 @@ class DataCache {
   Trace& trace_;
   const ProcessorState& cpu_;
   CacheEngine engine_;
+  bool& sent_to_memory_;
   TimedRead read_;
   WriteAccess write_;
 };

@@ -17,12 +17,14 @@ StopCode pipeline_cycle(Machine& m);
 
 // Serial mode with the trace off: how many of the cycles from now on (at most limit) would each
 // change nothing but countdowns, so that skip_quiet_cycles can run them at once. A quiet cycle:
-// the run state is normal, nothing is to be written back, retired, decoded or issued, no unit
-// holds work but the divide, multiply and floating-point units, no cache is filling, main memory
-// only moves its stages on (MainMemory::quiet_cycles), and either those units count down (the
-// division its cycles, a three-stage unit its stages until the exit one) with the history
-// waiting for them, or the history is empty and fetch waits for main memory (no instruction
-// cache) at a PC whose breakpoint, if any, has been reported. 0 when the next cycle may do more.
+// the run state is normal, nothing is to be written back, retired, decoded or issued, no cache
+// is filling, main memory only moves its stages on (MainMemory::quiet_cycles), and one of three
+// waits: the divide, multiply and floating-point units count down (the division its cycles, a
+// three-stage unit its stages until the exit one) with the history waiting for them and no other
+// unit busy; or the load/store unit alone waits for main memory's reply to its load or store (no
+// data cache, no recorder) with the history waiting for it; or no unit is busy, the history is
+// empty and fetch waits for main memory (no instruction cache) at a PC whose breakpoint, if any,
+// has been reported. 0 when the next cycle may do more.
 Word quiet_cycles(const Machine& m, Word limit);
 // Runs k quiet cycles as k calls of run_step would: the stages of main memory move on, the
 // units count down and the cycle counter advances (nothing for k = 0).

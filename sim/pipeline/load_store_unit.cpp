@@ -194,6 +194,13 @@ void LoadStoreUnit::commit(Machine&, SeqNum seq) {
 
 // ---- The access in progress ----
 
+bool LoadStoreUnit::waits_for_memory(const Machine& m) const {
+  const Request& r = request_;
+  const bool polls = (r.kind == AccessKind::load && r.step == Step::access) ||
+                     (r.kind == AccessKind::store && r.step == Step::write);
+  return count_ == 0 && r.active && !r.abandoned && polls && m.dcache.waits_for_memory();
+}
+
 void LoadStoreUnit::release_destinations(Machine& m) const {
   if (request_.kind == AccessKind::store) return;
   m.cpu.release_register(request_.destination);

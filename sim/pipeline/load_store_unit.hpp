@@ -39,6 +39,9 @@ class LoadStoreUnit final : public Unit {
   bool will_read(unsigned reg) const { return count_ != 0 && reg != 0 && queued_store_reads(reg); }
   unsigned queued() const { return count_; }
   bool access_in_progress() const { return request_.active; }
+  // Nothing queued, and the access in progress, a load or a store of its own, waits for main
+  // memory's reply (no data cache): each cycle until it arrives only looks for it.
+  bool waits_for_memory(const Machine& m) const;
 
  private:
   // will_read with something queued and reg not r0: the queue is searched.

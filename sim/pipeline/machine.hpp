@@ -51,7 +51,8 @@ struct Machine {
   ProcessorState cpu{trace};
   MainMemory memory;
   InstructionCache icache{memory, trace, cpu};
-  DataCache dcache{memory, trace, cpu};
+  // An access sent to memory without a cache may let the run driver skip cycles.
+  DataCache dcache{memory, trace, cpu, control.may_be_quiet};
   BreakpointTable breakpoints;
   HistoryBuffer history;
   WritebackBuffer writeback;

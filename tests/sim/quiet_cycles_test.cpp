@@ -1,5 +1,6 @@
 // Quiet cycles: with the trace off, the run driver skips the serial cycles in which the machine
-// only waits (a fetch waiting for main memory, a division or a three-stage unit counting down).
+// only waits (a fetch or a load or store waiting for main memory, a division or a three-stage
+// unit counting down).
 // Every way a run can stop must find the machine as the same run cycle by cycle leaves it.
 #include <gtest/gtest.h>
 
@@ -32,14 +33,20 @@ struct Program {
 const Program kPrograms[] = {
     {"loop",
      {rri(Form::or_imm, 1, 0, 4), rri(Form::subu_imm, 1, 1, 1), rrr(Form::cmp_reg, 2, 1, 0),
-      bb(Form::bb0, 2, 2, -2), st(1, 0, 0x400), kStop}                                   },
+      bb(Form::bb0, 2, 2, -2), st(1, 0, 0x400), kStop}                                       },
     {"divisions",
      {rri(Form::or_imm, 1, 0, 1000), rri(Form::divu_imm, 2, 1, 7), rri(Form::divu_imm, 3, 2, 3),
-      ld(5, 0, 0x400), rri(Form::addu_imm, 4, 3, 1), rri(Form::divu_imm, 6, 4, 2), kStop}},
+      ld(5, 0, 0x400), rri(Form::addu_imm, 4, 3, 1), rri(Form::divu_imm, 6, 4, 2), kStop}    },
     {"products",
      {rri(Form::or_imm, 1, 0, 3), rri(Form::mulu_imm, 2, 1, 5), rrr(Form::mulu_reg, 3, 2, 1),
       fp(Form::flt, 4, 0, 3, 0, 0, 0), fp(Form::fmul, 5, 4, 4, 0, 0, 0),
       fp(Form::fadd, 6, 5, 4, 0, 0, 0), rri(Form::divu_imm, 7, 3, 4), st(6, 0, 0x400), kStop}},
+ // Without a data cache each load and store waits for main memory's reply in the load/store
+  // unit: words, a byte merged into its word, double words.
+    {"memory",
+     {rri(Form::or_imm, 1, 0, 3), st(1, 0, 0x400), ld(2, 0, 0x400), st(2, 0, 0x405, kByte),
+      ld(4, 0, 0x400, kDouble), st(4, 0, 0x408, kDouble), rri(Form::subu_imm, 1, 1, 1),
+      rrr(Form::cmp_reg, 2, 1, 0), bb(Form::bb0, 2, 2, -7), kStop}                           },
 };
 
 // A serial machine without caches, its trace off unless asked, skipping quiet cycles or not.
@@ -77,6 +84,7 @@ TEST(QuietCycles, ACycleCapOrTStopsWhereTheRunCycleByCycleStops) {
       ASSERT_EQ(whole.run(), "\tFin ejecuci\363n\n");
       const std::uint64_t cycles = whole.budget.used;
       bool skipped = false;
+      bool data_wait_skipped = false;
       // A cap at every cycle of the run, most of them inside a wait; then T 1 to the end.
       for (std::uint64_t cap = 1; cap <= cycles; ++cap) {
         Session plain{p, access_time, false};
@@ -84,7 +92,9 @@ TEST(QuietCycles, ACycleCapOrTStopsWhereTheRunCycleByCycleStops) {
         plain.budget.limit = quick.budget.limit = cap;
         ASSERT_EQ(quick.run(), plain.run()) << "cap " << cap;
         ASSERT_EQ(quick.state(), plain.state()) << "cap " << cap;
-        skipped |= sim::quiet_cycles(quick.rig.m, 1000) != 0;
+        const bool quiet = sim::quiet_cycles(quick.rig.m, 1000) != 0;
+        skipped |= quiet;
+        data_wait_skipped |= quiet && quick.rig.m.units.load_store.waits_for_memory(quick.rig.m);
         plain.budget.limit = quick.budget.limit = console::CycleBudget::kUnlimited;
         for (int step = 0; step < 40; ++step) {
           ASSERT_EQ(quick.run(1), plain.run(1)) << "cap " << cap << ", step " << step;
@@ -93,6 +103,9 @@ TEST(QuietCycles, ACycleCapOrTStopsWhereTheRunCycleByCycleStops) {
         }
       }
       EXPECT_TRUE(skipped) << "no run stopped before a quiet cycle";
+      if (std::string(p.name) == "memory") {
+        EXPECT_TRUE(data_wait_skipped) << "no run stopped before a data access's quiet cycle";
+      }
     }
   }
 }
