@@ -230,24 +230,24 @@ StopCode pipeline_cycle(Machine& m) {
         (!m.fetch.breakpoint_reported && m.breakpoints.has_breakpoint(pc))) {
       return 0;
     }
-  } else if ((u.active & ~kCountingUnits) == 0) {
-    // The units that count down, with the history waiting for them. A bit left set for a unit
-    // that went idle is cleared by the next advance: until then the cycle is not taken for quiet
-    // (an idle unit counts no cycles down).
-    if (m.history.empty() || !history_head_waits(m.history)) return 0;
-    const auto count_down = [&](UnitCode code, const auto& unit) {
-      if ((u.active & Units::bit_of(code)) != 0) quiet = std::min(quiet, unit.countdown_cycles());
-    };
-    count_down(UnitCode::divide, u.divide);
-    count_down(UnitCode::multiply, u.multiply);
-    count_down(UnitCode::floating, u.floating);
-    if (quiet == 0) return 0;
   } else {
-    // Only the load/store unit, waiting for main memory with the history waiting for it. The
-    // recorder notes a data access's wait at every cycle of it, so a recorded run waits cycle
-    // by cycle.
-    if (u.active != Units::bit_of(UnitCode::load_store) || m.recorder != nullptr ||
-        !u.load_store.waits_for_memory(m) || m.history.empty() || !history_head_waits(m.history)) {
+    // Work in flight, and the history waits for it.
+    if (m.history.empty() || !history_head_waits(m.history)) return 0;
+    if ((u.active & ~kCountingUnits) == 0) {
+      // The units that count down. A bit left set for a unit that went idle is cleared by the
+      // next advance: until then the cycle is not taken for quiet (an idle unit counts no cycles
+      // down).
+      const auto count_down = [&](UnitCode code, const auto& unit) {
+        if ((u.active & Units::bit_of(code)) != 0) quiet = std::min(quiet, unit.countdown_cycles());
+      };
+      count_down(UnitCode::divide, u.divide);
+      count_down(UnitCode::multiply, u.multiply);
+      count_down(UnitCode::floating, u.floating);
+      if (quiet == 0) return 0;
+    } else if (u.active != Units::bit_of(UnitCode::load_store) || m.recorder != nullptr ||
+               !u.load_store.waits_for_memory(m)) {
+      // Otherwise only the load/store unit, waiting for main memory's reply. The recorder notes
+      // a data access's wait at every cycle of it, so a recorded run waits cycle by cycle.
       return 0;
     }
   }

@@ -28,8 +28,10 @@ struct Program {
 };
 
 // A counted loop (every fetch waits for main memory), a chain of divisions (the divide unit
-// counts down while the history waits for it), with a load and a store among them, and products
-// and sums through the three-stage units (each moves its instruction on towards the exit stage).
+// counts down while the history waits for it), with a load and a store among them, products
+// and sums through the three-stage units (each moves its instruction on towards the exit stage),
+// and a loop of word, byte and double-word loads and stores (without a data cache each waits
+// for main memory's reply in the load/store unit).
 const Program kPrograms[] = {
     {"loop",
      {rri(Form::or_imm, 1, 0, 4), rri(Form::subu_imm, 1, 1, 1), rrr(Form::cmp_reg, 2, 1, 0),
@@ -41,8 +43,6 @@ const Program kPrograms[] = {
      {rri(Form::or_imm, 1, 0, 3), rri(Form::mulu_imm, 2, 1, 5), rrr(Form::mulu_reg, 3, 2, 1),
       fp(Form::flt, 4, 0, 3, 0, 0, 0), fp(Form::fmul, 5, 4, 4, 0, 0, 0),
       fp(Form::fadd, 6, 5, 4, 0, 0, 0), rri(Form::divu_imm, 7, 3, 4), st(6, 0, 0x400), kStop}},
- // Without a data cache each load and store waits for main memory's reply in the load/store
-  // unit: words, a byte merged into its word, double words.
     {"memory",
      {rri(Form::or_imm, 1, 0, 3), st(1, 0, 0x400), ld(2, 0, 0x400), st(2, 0, 0x405, kByte),
       ld(4, 0, 0x400, kDouble), st(4, 0, 0x408, kDouble), rri(Form::subu_imm, 1, 1, 1),
