@@ -32,7 +32,7 @@ void CacheEngine::reset(const CacheGeometry& geometry) {
   fill_state_ = FillState::idle;
   memory_.note_fill(client_, false);
   started_ = first_arrival_ = false;
-  recent_span_ = 0;
+  forget_recent();
 }
 
 Word CacheEngine::tag_of(Word block_number) const {
@@ -137,8 +137,8 @@ int CacheEngine::choose_victim(Address address) {
 }
 
 void CacheEngine::start_fill(int victim, Address fill_start, bool write_back_first) {
-  // The victim may be the block remembered.
-  recent_span_ = 0;
+  // The victim may be a block remembered.
+  forget_recent();
   victim_ = victim;
   fill_start_ = fill_start;
   fill_state_ = write_back_first ? FillState::writing_back : FillState::fetching;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "config/config_record.hpp"
 #include "sim/core/processor_state.hpp"
@@ -68,24 +69,41 @@ class CacheEngine {
   Word& word(int block, Address address) { return data_[word_index(block, address)]; }
   Word word(int block, Address address) const { return data_[word_index(block, address)]; }
   void stamp(int block) { blocks_[block].last_reference = cpu_.cycle; }
-  // The block a hit found last is remembered by its address range, so that the next access
-  // within it needs no lookup; it is forgotten when a fill starts or the cache is reset. The
-  // words of bytes bytes from address when all lie in that block (which is then `block`), else
-  // nullptr.
+  // The two blocks used last are remembered by their address ranges, so that the next access
+  // within the first needs no lookup, nor one within the second where the caller asks
+  // older_words (the instruction cache does: a loop often spans two blocks); both are forgotten
+  // when a fill starts or the cache is reset. The words of bytes bytes from address when all lie
+  // in the block used last (which is then `block`), else nullptr.
   Word* recent_words(Address address, unsigned bytes, int& block) {
     if (std::uint64_t{address - recent_base_} + bytes > recent_span_) return nullptr;
     block = recent_;
     return &data_[static_cast<unsigned>(recent_) * words_per_block_ +
                   (address - recent_base_) / 4];
   }
+  // The block found now is remembered first; the one that was first is kept second.
   void remember(int block, Address address) {
+    older_ = recent_;
+    older_base_ = recent_base_;
+    older_span_ = recent_span_;
     recent_ = block;
     recent_base_ = block_base(address);
     recent_span_ = geometry_.block_bytes;
   }
+  void forget_recent() { recent_span_ = older_span_ = 0; }
+  // recent_words in the block remembered second, which then comes first, so that the accesses
+  // that stay in it take one test.
+  Word* older_words(Address address, unsigned bytes, int& block) {
+    if (std::uint64_t{address - older_base_} + bytes > older_span_) return nullptr;
+    std::swap(recent_, older_);
+    std::swap(recent_base_, older_base_);
+    std::swap(recent_span_, older_span_);
+    block = recent_;
+    return &data_[static_cast<unsigned>(recent_) * words_per_block_ + (address - recent_base_) / 4];
+  }
   // An access of count words (1 or 2) at address that hits in one block, with no transfer under
-  // way (the caller checks): the words, in the block read last or in the block found now, which
-  // is then remembered; the hit stamps its block. nullptr on a miss or a pair across two blocks.
+  // way (the caller checks): the words, in the block used last or in the block found now, which
+  // is then remembered first; the hit stamps its block. nullptr on a miss or a pair across two
+  // blocks.
   Word* quick_hit(Address address, int count, int& block) {
     const unsigned bytes = count == 2 ? 8 : 4;
     Word* words = recent_words(address, bytes, block);
@@ -179,10 +197,13 @@ class CacheEngine {
   bool started_ = false;
   bool first_arrival_ = false;
 
-  // The block remembered by remember(); a span of 0 remembers none.
+  // The blocks remembered by remember(), the latest first; a span of 0 remembers none.
   int recent_ = 0;
   Address recent_base_ = 0;
   std::uint32_t recent_span_ = 0;
+  int older_ = 0;
+  Address older_base_ = 0;
+  std::uint32_t older_span_ = 0;
 };
 
 // An access of one or two words in progress, called once per cycle until it answers 1. Its

@@ -19,7 +19,14 @@ namespace sim {
     // the timed access below would in its first call.
     int block = 0;
     if (geometry.access_time == 1 && !engine_.transfer_in_progress()) {
-      if (const Word* words = engine_.quick_hit(address, count, block)) {
+      // A loop that spans two blocks finds the other one here, without the search.
+      const Word* words = engine_.older_words(address, count == 2 ? 8 : 4, block);
+      if (words != nullptr) {
+        engine_.stamp(block);
+      } else {
+        words = engine_.quick_hit(address, count, block);
+      }
+      if (words != nullptr) {
         destination[0] = words[0];
         if (count == 2) destination[1] = words[1];
         return 1;

@@ -37,7 +37,7 @@ void InstructionCache::icache_init(const config::ConfigRecord& record) {
 
 int InstructionCache::icache_fetch_access(int op, Address address, Word* destination, int count) {
   if (present) {
-    // Most fetches hit in the block read last: they are served here, without the call.
+    // Most fetches hit in the block used last: they are served here, without the call.
     if (op == kFetchWords && !fetch_.in_progress && hits_recent_block(address, destination, count)) {
       return 1;
     }

@@ -56,7 +56,7 @@ class InstructionCache {
   Word misses = 0;
 
  private:
-  // A new one-cycle fetch whose words lie in the block read last, with no fill under way: counted,
+  // A new one-cycle fetch whose words lie in the block used last, with no fill under way: counted,
   // stamped and read as fetch_from_cache would. false: nothing done.
   bool hits_recent_block(Address address, Word* destination, int count) {
     if (geometry.access_time != 1 || engine_.transfer_in_progress()) return false;

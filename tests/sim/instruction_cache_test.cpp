@@ -121,9 +121,9 @@ TEST(InstructionCache, BlocksOf24Bytes) {
   EXPECT_EQ(rig.m.icache.misses, 2u);
 }
 
-// A hit reads the block it found last without looking it up again; once a fill replaces that
-// block, the words come from the new one, and such hits still stamp their block for the choice
-// of a victim.
+// A hit reads the block it found last (or the one before it) without looking it up again; once a
+// fill replaces that block, the words come from the new one, and such hits still stamp their
+// block for the choice of a victim.
 TEST(InstructionCache, HitsAfterTheBlockReadLastIsReplaced) {
   {
     // Direct placement, 8 blocks of 16 bytes: 0x100 and 0x180 share block 0.
@@ -154,6 +154,25 @@ TEST(InstructionCache, HitsAfterTheBlockReadLastIsReplaced) {
     EXPECT_EQ(rig.m.icache.misses, misses) << "0x100 was replaced";
     EXPECT_EQ(rig.fetch(0x144), word_at(0x144));
     EXPECT_EQ(rig.m.icache.misses, misses + 1) << "0x140 was kept";
+  }
+  {
+    // Direct placement: 0x100 and 0x110 are both read lately (a loop across two blocks), then
+    // 0x190 replaces 0x110 in block 1, the one read last but one.
+    CacheRig rig(icache({}));
+    for (const Address a : {0x100u, 0x110u}) {
+      EXPECT_EQ(rig.fetch(a), word_at(a)) << std::hex << a;
+      rig.settle();
+    }
+    for (const Address a : {0x104u, 0x114u, 0x118u, 0x108u}) {
+      EXPECT_EQ(rig.fetch(a), word_at(a)) << std::hex << a;
+    }
+    EXPECT_EQ(rig.m.icache.misses, 2u);
+    EXPECT_EQ(rig.fetch(0x190), word_at(0x190));
+    rig.settle();
+    EXPECT_EQ(rig.fetch(0x11C), word_at(0x11C)) << "not the word of 0x19C";
+    EXPECT_EQ(rig.m.icache.misses, 4u);
+    EXPECT_EQ(rig.fetch(0x10C), word_at(0x10C));
+    EXPECT_EQ(rig.m.icache.misses, 4u);
   }
 }
 
