@@ -103,8 +103,9 @@ void print_bb0_abort(std::FILE* out, int target) {
   char* end = std::to_chars(line + number, line + number + 12, target).ptr;
   const std::size_t after = length - (number + 2);
   std::memcpy(end, text + number + 2, after);
-  end[after] = '\0';
-  std::fputs(line, out);
+  // Written with its length and without the stream's lock (one thread writes): fputs measured
+  // the line and took the lock at every misprediction.
+  fwrite_unlocked(line, 1, static_cast<std::size_t>(end + after - line), out);
 }
 
 }  // namespace

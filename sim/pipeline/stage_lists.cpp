@@ -142,7 +142,8 @@ void StageLists::clear_all_conditional() {
 }
 
 void StageLists::purge_conditional(std::FILE* out) {
-  std::fputs(texts::kPurgeConditional, out);
+  // Written as the abort line is (print_bb0_abort): with its length, without the stream's lock.
+  fwrite_unlocked(texts::kPurgeConditional, 1, sizeof texts::kPurgeConditional - 1, out);
   for (int id = 0; id < 4; ++id) {
     for (unsigned bits = valid_[id]; bits != 0; bits &= bits - 1) {
       const int i = lowest_bit(bits);
