@@ -103,6 +103,7 @@ void MainMemory::shift_stages() {
 void MainMemory::free_modules(const MemoryRequest& r) {
   module_busy_[module_of(r.address)] = false;
   if (r.count == 2) module_busy_[module_of(r.address + 4)] = false;
+  head_waits_ = false;
 }
 
 void MainMemory::perform_last_stage() {
@@ -156,7 +157,10 @@ void MainMemory::accept_and_start() {
   const MemoryRequest& head = queue_[head_];
   const unsigned m1 = module_of(head.address);
   const unsigned m2 = head.count == 2 ? module_of(head.address + 4) : m1;
-  if (module_busy_[m1] || module_busy_[m2]) return;
+  if (module_busy_[m1] || module_busy_[m2]) {
+    head_waits_ = true;
+    return;
+  }
   module_busy_[m1] = module_busy_[m2] = true;
   first = head;
   first.valid = true;
@@ -238,6 +242,7 @@ void MainMemory::memory_cancel_read(Address address) {
       queue_[j] = queue_[(j + 1) % kQueueSlots];
     }
     tail_ = (tail_ + kQueueSlots - 1) % kQueueSlots;
+    head_waits_ = false;
     drop_outstanding_read();
     return;
   }

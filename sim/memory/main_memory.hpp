@@ -105,8 +105,9 @@ class MainMemory {
       const bool idle = !request_.valid && head_ == tail_ && stages_in_use_ == 0 && !pending_.valid;
       activity_[kControllerBusy] = !idle;
       if (!idle) controller_step();
-    } else if (!completed_ && (request_.valid || head_ != tail_)) {
-      // With no request in the mailbox and none queued there is nothing to accept or start.
+    } else if (!completed_ && (request_.valid || (head_ != tail_ && !head_waits_))) {
+      // With no request in the mailbox, and none queued or only a head that waits for a module,
+      // there is nothing to accept or start.
       accept_and_start();
     }
   }
@@ -202,6 +203,10 @@ class MainMemory {
   std::array<MemoryRequest, kQueueSlots> queue_;
   unsigned head_ = 0;
   unsigned tail_ = 0;
+  // The queue's head was found waiting for a busy module: phase 1 need not look at it again.
+  // Only the end of an access (or a cancelled read) frees a module, and a cancel may take the
+  // head itself away: both clear it.
+  bool head_waits_ = false;
   // The stages form a ring: shifting every stage one step older only moves base_.
   std::array<MemoryRequest, kMaxAccessTime> stages_;
   unsigned base_ = 0;

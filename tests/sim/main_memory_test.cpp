@@ -291,6 +291,21 @@ TEST(MainMemoryTiming, CancelledReadsAreWithdrawnAndFreeThePort) {
   EXPECT_EQ(c.cycle_answered(sim::kDataClient), c.cpu.cycle + 1);
 }
 
+TEST(MainMemoryTiming, AReadWaitingForTheModuleOfACancelledReadStartsAtOnce) {
+  // 0x100 holds the only module; 0x110 waits for it in the queue. Cancelled in the last stage
+  // during a cycle's work, 0x100 frees the module, and 0x110 starts in that cycle's phase 1:
+  // answered as a read posted to an idle memory in that cycle would be.
+  Controller c(4, 1);
+  MainMemory& m = c.memory;
+  c.read(sim::kInstructionClient, 0x100);
+  c.read(sim::kInstructionClient, 0x110);
+  EXPECT_EQ(m.queued(), 1u);
+  const Word cancelled = c.cpu.cycle;
+  c.cycle([&] { m.memory_cancel_read(0x100); });
+  EXPECT_EQ(m.queued(), 0u);
+  EXPECT_EQ(c.cycle_answered(sim::kInstructionClient), cancelled + 3);
+}
+
 TEST(MainMemoryTiming, WritePendingWhileInTheStages) {
   Controller c(4, 1);
   MainMemory& m = c.memory;
