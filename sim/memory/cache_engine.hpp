@@ -76,9 +76,7 @@ class CacheEngine {
   // in the block used last (which is then `block`), else nullptr.
   Word* recent_words(Address address, unsigned bytes, int& block) {
     if (std::uint64_t{address - recent_base_} + bytes > recent_span_) return nullptr;
-    block = recent_;
-    return &data_[static_cast<unsigned>(recent_) * words_per_block_ +
-                  (address - recent_base_) / 4];
+    return words_in_recent(address, block);
   }
   // The block found now is remembered first; the one that was first is kept second.
   void remember(int block, Address address) {
@@ -97,8 +95,7 @@ class CacheEngine {
     std::swap(recent_, older_);
     std::swap(recent_base_, older_base_);
     std::swap(recent_span_, older_span_);
-    block = recent_;
-    return &data_[static_cast<unsigned>(recent_) * words_per_block_ + (address - recent_base_) / 4];
+    return words_in_recent(address, block);
   }
   // An access of count words (1 or 2) at address that hits in one block, with no transfer under
   // way (the caller checks): the words, in the block used last or in the block found now, which
@@ -196,6 +193,12 @@ class CacheEngine {
   unsigned last_arrived_ = 0;
   bool started_ = false;
   bool first_arrival_ = false;
+
+  // The words from address on in the block remembered first, which address lies in.
+  Word* words_in_recent(Address address, int& block) {
+    block = recent_;
+    return &data_[static_cast<unsigned>(recent_) * words_per_block_ + (address - recent_base_) / 4];
+  }
 
   // The blocks remembered by remember(), the latest first; a span of 0 remembers none.
   int recent_ = 0;
